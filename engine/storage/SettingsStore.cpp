@@ -1,0 +1,411 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <fmt/core.h>
+#include <fmt/std.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <system_error>
+
+namespace zumbra {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'text')),"
+    " value"  // no declared type: no affinity, so values are stored exactly as bound
+    ") WITHOUT ROWID";
+
+// Long enough to ride out a checkpoint by another connection, short enough not to hang a frame forever.
+constexpr int kBusyTimeoutMs = 1000;
+
+// Side files SQLite keeps next to the database; they belong to it and travel with it.
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+struct SqlError {
+    int rc = SQLITE_OK;
+    std::string message;
+    // The file's content cannot be used as our settings database (as opposed to the file being
+    // unavailable for now). Only this justifies moving the file aside.
+    bool unreadable = false;
+    explicit operator bool() const { return rc != SQLITE_OK; }
+};
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// A readable SQLite file whose settings table is not ours (other columns, bad rows).
+SqlError AsForeignShape(SqlError e) {
+    int primary = e.rc & 0xff;
+    if (primary == SQLITE_ERROR || primary == SQLITE_MISMATCH || primary == SQLITE_CONSTRAINT)
+        e.unreadable = true;
+    return e;
+}
+
+SqlError ErrorOf(sqlite3* db, int rc, std::string_view what) {
+    return {rc, fmt::format("{}: {} ({})", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc)};
+}
+
+SqlError Exec(sqlite3* db, const char* sql) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK) return {};
+    SqlError e{rc, fmt::format("{}: {} ({})", sql, msg ? msg : sqlite3_errstr(rc), rc)};
+    sqlite3_free(msg);
+    return e;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    int n = sqlite3_column_bytes(st, col);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
+    std::filesystem::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+    std::map<std::string, Value, std::less<>> values;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        sqlite3_finalize(insert);
+        insert = nullptr;
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    // Opens (or creates) the database and loads it into `values`.
+    SqlError Open(const std::filesystem::path& path) {
+        SqlError e = OpenSteps(path);
+        if (IsDamage(e.rc)) e.unreadable = true;
+        return e;
+    }
+
+    SqlError OpenSteps(const std::filesystem::path& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return ErrorOf(db, rc, "open");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        // Everything is checked and read before the first write, so a file that turns out not to be
+        // ours is moved aside exactly as it was found.
+        if (auto e = QuickCheck()) return e;
+        bool hasTable = false;
+        if (auto e = FindTable(hasTable)) return AsForeignShape(std::move(e));
+        if (hasTable) {
+            if (auto e = Load()) return AsForeignShape(std::move(e));
+        }
+
+        // WAL with FULL sync: a commit is durable once Flush returns, and a kill at any point leaves
+        // either the previous or the new state. (Where WAL is unavailable the rollback journal with
+        // FULL sync gives the same guarantee, so the answer is not checked.)
+        if (auto e = Exec(db, "PRAGMA journal_mode=WAL")) return e;
+        if (auto e = Exec(db, "PRAGMA synchronous=FULL")) return e;
+        if (auto e = Exec(db, kSchema)) return AsForeignShape(std::move(e));
+        rc = sqlite3_prepare_v3(db, "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                                SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+        if (rc != SQLITE_OK) return ErrorOf(db, rc, "prepare insert");
+        return {};
+    }
+
+    SqlError QuickCheck() {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return ErrorOf(db, rc, "quick_check");
+        std::string problems;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string line = ColumnText(st, 0);
+            if (line != "ok") problems += (problems.empty() ? "" : "; ") + line;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, "quick_check");
+        if (!problems.empty()) return {SQLITE_CORRUPT, "integrity check failed: " + problems};
+        return {};
+    }
+
+    // Whether our table exists; another kind of object under its name makes the file foreign.
+    SqlError FindTable(bool& found) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_schema WHERE name = 'settings'", -1, &st,
+                                    nullptr);
+        if (rc != SQLITE_OK) return ErrorOf(db, rc, "read schema");
+        SqlError bad;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string type = ColumnText(st, 0);
+            if (type == "table")
+                found = true;
+            else
+                bad = {SQLITE_ERROR, fmt::format("\"settings\" is a {}, not a table", type)};
+        }
+        sqlite3_finalize(st);
+        if (bad) return bad;
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, "read schema");
+        return {};
+    }
+
+    SqlError Load() {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr);
+        if (rc != SQLITE_OK) return ErrorOf(db, rc, "read settings");
+        std::map<std::string, Value, std::less<>> loaded;
+        SqlError bad;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string key = ColumnText(st, 0);
+            std::string type = ColumnText(st, 1);
+            int storage = sqlite3_column_type(st, 2);
+            if (type == "int" && storage == SQLITE_INTEGER) {
+                sqlite3_int64 v = sqlite3_column_int64(st, 2);
+                if (v < INT_MIN || v > INT_MAX) {
+                    bad = {SQLITE_MISMATCH, fmt::format("int value of key {:?} out of range", key)};
+                    break;
+                }
+                loaded.emplace(std::move(key), static_cast<int>(v));
+            } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_NULL)) {
+                // SQLite stores a NaN as NULL.
+                float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                 : static_cast<float>(sqlite3_column_double(st, 2));
+                loaded.emplace(std::move(key), v);
+            } else if (type == "text" && storage == SQLITE_TEXT) {
+                loaded.emplace(std::move(key), ColumnText(st, 2));
+            } else {
+                bad = {SQLITE_MISMATCH,
+                       fmt::format("key {:?} has type {:?} but holds a value of another kind", key, type)};
+                break;
+            }
+        }
+        sqlite3_finalize(st);
+        if (bad) return bad;
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, "read settings");
+        values = std::move(loaded);
+        return {};
+    }
+
+    SqlError Write() {
+        if (auto e = Exec(db, "BEGIN IMMEDIATE")) return e;
+        SqlError e = Exec(db, "DELETE FROM settings");
+        for (auto it = values.begin(); !e && it != values.end(); ++it) e = InsertOne(it->first, it->second);
+        if (!e) e = Exec(db, "COMMIT");
+        // A failed COMMIT may leave the transaction open; roll back so the file keeps the last state.
+        if (e && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        return e;
+    }
+
+    SqlError InsertOne(const std::string& key, const Value& value) {
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+        sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (auto* i = std::get_if<int>(&value)) {
+            sqlite3_bind_text(insert, 2, "int", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(insert, 3, *i);
+        } else if (auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_text(insert, 2, "float", -1, SQLITE_STATIC);
+            sqlite3_bind_double(insert, 3, *f);
+        } else {
+            const auto& s = std::get<std::string>(value);
+            sqlite3_bind_text(insert, 2, "text", -1, SQLITE_STATIC);
+            sqlite3_bind_text64(insert, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, fmt::format("write key {:?}", key));
+        return {};
+    }
+};
+
+namespace {
+
+// Moves the database (and its side files) to the first free "<name>.corrupt-<n>". Returns the new
+// path, or an empty path when it could not be moved (then nothing was touched).
+std::filesystem::path MoveAside(const std::filesystem::path& path, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        fs::path aside = WithSuffix(path, fmt::format(".corrupt-{}", n));
+        bool taken = fs::exists(aside, ec);
+        for (const char* s : kSideSuffixes) taken = taken || fs::exists(WithSuffix(aside, s), ec);
+        if (taken) continue;
+        fs::rename(path, aside, ec);
+        if (ec) {
+            why = ec.message();
+            return {};
+        }
+        for (const char* s : kSideSuffixes) {
+            fs::path side = WithSuffix(path, s);
+            if (fs::exists(side, ec)) {
+                fs::rename(side, WithSuffix(aside, s), ec);
+                if (ec)
+                    fmt::print(stderr, "SettingsStore: could not move {} aside: {}\n", side, ec.message());
+            }
+        }
+        return aside;
+    }
+    why = "no free name to move it to";
+    return {};
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path databasePath)
+    : impl_(new Impl), path_(std::move(databasePath)) {
+    if (path_.empty()) return;
+
+    std::error_code ec;
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+
+    SqlError e = impl_->Open(path_);
+    if (!e) return;
+    impl_->Close();
+    impl_->values.clear();
+
+    if (!e.unreadable) {
+        lastError_ = fmt::format("settings database {} could not be opened: {}", path_, e.message);
+        fmt::print(stderr, "SettingsStore: {}; running in memory only, the file is left as it is\n",
+                   lastError_);
+        return;
+    }
+
+    std::string why;
+    std::filesystem::path aside = MoveAside(path_, why);
+    if (aside.empty()) {
+        lastError_ = fmt::format("settings database {} is unreadable ({}) and could not be moved aside: {}",
+                                 path_, e.message, why);
+        fmt::print(stderr, "SettingsStore: {}; running in memory only\n", lastError_);
+        return;
+    }
+    lastError_ = fmt::format("settings database {} was unreadable ({}); kept as {}, starting fresh", path_,
+                             e.message, aside);
+    fmt::print(stderr, "SettingsStore: {}\n", lastError_);
+
+    if (SqlError fresh = impl_->Open(path_)) {
+        impl_->Close();
+        impl_->values.clear();
+        lastError_ += fmt::format("; the fresh database failed too: {}", fresh.message);
+        fmt::print(stderr, "SettingsStore: fresh database {} failed: {}; running in memory only\n", path_,
+                   fresh.message);
+    }
+}
+
+SettingsStore::~SettingsStore() {
+    // Like the platform store, unsaved changes are written when the program closes normally.
+    if (dirty_ && impl_->db) Flush();
+    delete impl_;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return std::string(defaultValue);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(defaultValue);
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    impl_->values.insert_or_assign(std::string(key), value);
+    dirty_ = true;
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    impl_->values.insert_or_assign(std::string(key), value);
+    dirty_ = true;
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+    impl_->values.insert_or_assign(std::string(key), std::string(value));
+    dirty_ = true;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return impl_->values.find(key) != impl_->values.end();
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return;
+    impl_->values.erase(it);
+    dirty_ = true;
+}
+
+void SettingsStore::DeleteAll() {
+    if (impl_->values.empty()) return;
+    impl_->values.clear();
+    dirty_ = true;
+}
+
+std::optional<SettingsStore::Value> SettingsStore::Get(std::string_view key) const {
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return std::nullopt;
+    return it->second;
+}
+
+bool SettingsStore::Flush() {
+    if (path_.empty()) {
+        dirty_ = false;  // an in-memory store has nowhere else to go
+        return true;
+    }
+    if (!impl_->db) {
+        fmt::print(stderr, "SettingsStore: settings not saved to {}: the database is unavailable ({})\n",
+                   path_, lastError_);
+        return false;
+    }
+    if (!dirty_) return true;
+    if (SqlError e = impl_->Write()) {
+        lastError_ = fmt::format("saving settings to {} failed: {}", path_, e.message);
+        fmt::print(stderr, "SettingsStore: {}; the last saved state is kept\n", lastError_);
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::All() const {
+    std::vector<Entry> out;
+    out.reserve(impl_->values.size());
+    for (const auto& [k, v] : impl_->values) out.push_back({k, v});
+    return out;
+}
+
+namespace {
+std::atomic<SettingsStore*> currentPrefs{nullptr};
+}
+
+SettingsStore& Prefs::Get() {
+    if (SettingsStore* s = currentPrefs.load(std::memory_order_acquire)) return *s;
+    static SettingsStore fallback;
+    return fallback;
+}
+
+void Prefs::Set(SettingsStore* store) {
+    currentPrefs.store(store, std::memory_order_release);
+}
+
+}  // namespace zumbra

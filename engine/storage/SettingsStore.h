@@ -1,0 +1,69 @@
+#pragma once
+// The platform's stored-settings store: int, float and text values by key.
+// Values live in memory; Flush() writes them atomically to a SQLite database.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zumbra {
+
+class SettingsStore {
+public:
+    using Value = std::variant<int, float, std::string>;
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    // An empty path keeps everything in memory (tests); otherwise the database is opened
+    // (created when missing) and its last flushed state loaded. An unreadable database is moved
+    // aside to "<name>.corrupt-<n>" and a fresh one started; a database that cannot be opened at all
+    // is left alone and the store runs in memory. Either way lastError() says what happened.
+    explicit SettingsStore(std::filesystem::path databasePath = {});
+    ~SettingsStore();  // flushes unsaved changes, as the platform store does when the app closes
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // A getter of the wrong type answers the default, as the platform store does.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    std::optional<Value> Get(std::string_view key) const;
+
+    // Writes the in-memory state to disk in one transaction. False (and a log line) on failure,
+    // including when the store has no database; the previous flushed state then stays intact.
+    // Not thread-safe: use the store from the main thread.
+    bool Flush();
+    bool dirty() const { return dirty_; }
+
+    std::vector<Entry> All() const;  // sorted by key
+    const std::filesystem::path& path() const { return path_; }
+    // Set when the database could not be opened or read (the store then runs in memory only, or on a
+    // fresh database after moving the bad one aside), or when the last Flush failed.
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    struct Impl;
+    Impl* impl_;
+    std::filesystem::path path_;
+    bool dirty_ = false;
+    std::string lastError_;
+};
+
+// The store the running program uses (the game's "PlayerPrefs"). Set by the app or a test.
+class Prefs {
+public:
+    static SettingsStore& Get();  // a process-wide in-memory store when none was set
+    static void Set(SettingsStore* store);
+};
+
+}  // namespace zumbra
