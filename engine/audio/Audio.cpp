@@ -1,0 +1,58 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+
+namespace zumbra {
+
+float AudioClip::length() const {
+    if (lengthOverride >= 0) return lengthOverride;
+    if (sampleRate <= 0 || channels <= 0) return 0.0f;
+    return float(samples.size()) / float(sampleRate * channels);
+}
+
+void AudioSource::Play() {
+    time_ = 0.0f;
+    playing_ = clip != nullptr;
+    if (!playing_) return;
+    if (Engine* e = scene().engine()) e->audio().OnPlay(*this);
+}
+
+void AudioSource::Stop() {
+    if (!playing_) return;
+    playing_ = false;
+    if (Engine* e = scene().engine()) e->audio().OnStop(*this);
+}
+
+float AudioSource::EffectiveVolume(const glm::vec3& listener) const {
+    if (spatialBlend <= 0.0f) return volume;
+    const float d = glm::length(object().position() - listener);
+    float f = 1.0f;
+    if (d > minDistance) f = maxDistance > minDistance ? std::clamp((maxDistance - d) / (maxDistance - minDistance), 0.0f, 1.0f) : 0.0f;
+    return volume * (1.0f - spatialBlend + spatialBlend * f);
+}
+
+void AudioSource::LateFrameUpdate() {
+    if (!playing_ || !clip) return;
+    Engine* e = scene().engine();
+    if (!e) return;
+    time_ += e->unscaledDeltaTime();
+    const float len = clip->length();
+    if (time_ >= len) {
+        if (loop && len > 0) {
+            while (time_ >= len) time_ -= len;
+        } else {
+            Stop();
+            return;
+        }
+    }
+    const Camera* cam = e->mainCamera();
+    e->audio().Update(*this, EffectiveVolume(cam ? cam->object().position() : glm::vec3(0.0f)));
+}
+
+void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDestroy() { Stop(); }
+
+}  // namespace zumbra

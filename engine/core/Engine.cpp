@@ -1,0 +1,209 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <fmt/core.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+
+namespace zumbra {
+
+namespace {
+Engine* currentEngine = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(options),
+      persistent_(std::make_unique<Scene>("Persistent", this)),
+      scene_(std::make_unique<Scene>("Empty", this)),
+      input_(std::make_unique<Input>()),
+      physics_(std::make_unique<Physics>()),
+      renderer_(std::make_unique<NullRenderer>()),
+      audio_(std::make_unique<NullAudio>()),
+      screenWidth_(options.screenWidth),
+      screenHeight_(options.screenHeight) {
+    previous_ = currentEngine;
+    currentEngine = this;
+    scheduler_.onError = [](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            fmt::print(stderr, "routine failed: {}\n", ex.what());
+        } catch (...) {
+            fmt::print(stderr, "routine failed with an unknown error\n");
+        }
+    };
+}
+
+Engine::~Engine() {
+    // Routines refer to scene objects: end them before the objects go.
+    scheduler_.Clear();
+    scene_.reset();
+    persistent_.reset();
+    if (currentEngine == this) currentEngine = previous_;
+}
+
+Engine* Engine::Current() { return currentEngine; }
+
+void Engine::SetRenderer(std::unique_ptr<IRenderer> r) { renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>(); }
+void Engine::SetAudio(std::unique_ptr<IAudioBackend> a) { audio_ = a ? std::move(a) : std::make_unique<NullAudio>(); }
+
+void Engine::SetScreenSize(int w, int h) {
+    screenWidth_ = std::max(1, w);
+    screenHeight_ = std::max(1, h);
+}
+
+SceneObject* Engine::FindObject(std::string_view path) const {
+    if (SceneObject* o = scene_->FindObject(path)) return o;
+    return persistent_->FindObject(path);
+}
+
+void Engine::Destroy(SceneObject* o, float delaySeconds) {
+    if (!o) return;
+    if (delaySeconds > 0) {
+        delayed_.push_back({o, time_ + delaySeconds});
+        return;
+    }
+    o->scene().Destroy(o);
+}
+
+void Engine::Destroy(Behaviour* b) {
+    if (b) b->scene().Destroy(b);
+}
+
+Camera* Engine::mainCamera() const {
+    for (Scene* s : {scene_.get(), persistent_.get()})
+        for (auto* b : s->behaviours())
+            if (auto* c = dynamic_cast<Camera*>(b); c && c->alive() && c->isMain && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+Scene& Engine::ReplaceScene(const std::string& name) {
+    for (SceneObject* root : scene_->roots())
+        if (root->survivesLoad()) scene_->TransferTo(root, *persistent_);
+    scene_.reset();  // runs OnDestroy of everything in the old scene
+    scene_ = std::make_unique<Scene>(name, this);
+    return *scene_;
+}
+
+void Engine::LoadSceneAsync(const std::string& name, SceneLoader loader) {
+    pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{name, std::move(loader), 1});
+}
+
+int Engine::AddFrameHook(std::function<void()> hook) {
+    hooks_.emplace_back(++nextHook_, std::move(hook));
+    return nextHook_;
+}
+
+void Engine::RemoveFrameHook(int id) {
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.first == id; }), hooks_.end());
+}
+
+int Engine::lastFrameDrawCalls() const { return renderer_->lastFrameDrawCalls(); }
+
+void Engine::RunCreates() {
+    // Objects created by an OnCreate begin in the same frame; the bound stops a runaway chain.
+    for (int pass = 0; pass < 16; ++pass) {
+        bool any = false;
+        for (Scene* s : {persistent_.get(), scene_.get()}) {
+            if (!s->hasNewBehaviours()) continue;
+            any = true;
+            for (Behaviour* b : s->TakeNewBehaviours()) {
+                if (!b->alive() || b->created_) continue;
+                b->created_ = true;
+                b->OnCreate();
+            }
+        }
+        if (!any) break;
+    }
+}
+
+template <class Fn>
+void Engine::ForEachActive(Fn&& fn) {
+    for (Scene* s : {persistent_.get(), scene_.get()}) {
+        // Index walk: behaviours added meanwhile are skipped (not yet created), never invalidated.
+        const auto& list = s->behaviours();
+        const std::size_t n = list.size();
+        for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+            Behaviour* b = list[i];
+            if (b->alive() && b->created_ && b->isActiveAndEnabled()) fn(b);
+        }
+    }
+}
+
+void Engine::RunDelayedDestroys() {
+    if (delayed_.empty()) return;
+    for (std::size_t i = 0; i < delayed_.size();) {
+        if (!delayed_[i].object) {
+            delayed_[i] = delayed_.back();
+            delayed_.pop_back();
+        } else if (time_ >= delayed_[i].at) {
+            SceneObject* o = delayed_[i].object.get();
+            delayed_[i] = delayed_.back();
+            delayed_.pop_back();
+            o->scene().Destroy(o);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Engine::Frame(float dt) {
+    if (!(dt >= 0)) dt = 0;  // also rejects NaN
+    unscaledDeltaTime_ = std::min(dt, options_.maximumDeltaTime);
+    deltaTime_ = unscaledDeltaTime_ * timeScale_;
+    time_ += deltaTime_;
+    unscaledTime_ += unscaledDeltaTime_;
+    ++frameCount_;
+    scheduler_.BeginFrame();
+    scheduler_.SetTimes(time_, unscaledTime_);
+
+    if (pendingLoad_ && --pendingLoad_->framesToWait < 0) {
+        auto load = std::move(pendingLoad_);
+        Scene& s = ReplaceScene(load->name);
+        std::string error;
+        if (load->loader && !load->loader(s, error)) {
+            fmt::print(stderr, "scene \"{}\" failed to load: {}\n", load->name, error);
+            onSceneLoadFailed.Raise(load->name, error);
+        } else {
+            onSceneLoaded.Raise(load->name);
+        }
+    }
+
+    input_->BeginFrame();
+    RunDelayedDestroys();
+    RunCreates();
+    ForEachActive([](Behaviour* b) { b->FrameUpdate(); });
+    scheduler_.RunFrameStep(time_, unscaledTime_);
+    ForEachActive([](Behaviour* b) { b->LateFrameUpdate(); });
+    scheduler_.RunEndOfFrameStep();
+    physics_->Step();
+    for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
+
+    Camera* cam = mainCamera();
+    renderer_->BeginFrame(cam, screenWidth_, screenHeight_);
+    IRenderer& r = *renderer_;
+    ForEachActive([&r](Behaviour* b) { b->Draw(r); });
+    renderer_->EndFrame();
+
+    persistent_->Purge();
+    scene_->Purge();
+}
+
+float Time::deltaTime() { return currentEngine ? currentEngine->deltaTime() : 0.0f; }
+float Time::unscaledDeltaTime() { return currentEngine ? currentEngine->unscaledDeltaTime() : 0.0f; }
+float Time::timeScale() { return currentEngine ? currentEngine->timeScale() : 1.0f; }
+void Time::SetTimeScale(float s) {
+    if (currentEngine) currentEngine->SetTimeScale(s);
+}
+double Time::time() { return currentEngine ? currentEngine->time() : 0.0; }
+double Time::unscaledTime() { return currentEngine ? currentEngine->unscaledTime() : 0.0; }
+double Time::realtimeSinceStartup() { return unscaledTime(); }
+long Time::frameCount() { return currentEngine ? currentEngine->frameCount() : 0; }
+float Time::maximumDeltaTime() { return currentEngine ? currentEngine->maximumDeltaTime() : 0.1f; }
+
+}  // namespace zumbra

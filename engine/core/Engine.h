@@ -1,0 +1,155 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+
+namespace zumbra {
+
+class Input;
+class Physics;
+class IRenderer;
+class IAudioBackend;
+class Camera;
+
+struct EngineOptions {
+    float maximumDeltaTime = 0.1f;  // a hitch of longer frames still moves the game only this much
+    int screenWidth = 720;
+    int screenHeight = 1280;
+};
+
+// The main loop of the program. One engine runs at a time (its instance is global while it lives).
+//
+// Frame order: input → OnCreate of new behaviours → FrameUpdate → routines → LateFrameUpdate →
+// end-of-frame routines → trigger events → frame hooks → draw → free destroyed objects.
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    void Frame(float dt);
+
+    // Scenes: the current world scene and the scene of objects that survive loads.
+    Scene& scene() { return *scene_; }
+    Scene& persistentScene() { return *persistent_; }
+    // Replaces the current scene with a new empty one named `name` (objects marked to survive
+    // loads move to the persistent scene first).
+    Scene& ReplaceScene(const std::string& name);
+    // Asynchronous load: the loader runs at the start of a later frame and fills the new scene.
+    using SceneLoader = std::function<bool(Scene& scene, std::string& error)>;
+    void LoadSceneAsync(const std::string& name, SceneLoader loader);
+    bool sceneLoadPending() const { return pendingLoad_ != nullptr; }
+    Event<const std::string&> onSceneLoaded;
+    Event<const std::string&, const std::string&> onSceneLoadFailed;  // name, error
+
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        auto out = scene_->FindAll<T>(includeInactive);
+        auto more = persistent_->FindAll<T>(includeInactive);
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    }
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        if (T* t = scene_->FindFirst<T>(includeInactive)) return t;
+        return persistent_->FindFirst<T>(includeInactive);
+    }
+    SceneObject* FindObject(std::string_view pathOrName) const;
+
+    void Destroy(SceneObject* o, float delaySeconds = 0.0f);
+    void Destroy(Behaviour* b);
+
+    Scheduler& scheduler() { return scheduler_; }
+    Input& input() { return *input_; }
+    Physics& physics() { return *physics_; }
+    IRenderer& renderer() { return *renderer_; }
+    IAudioBackend& audio() { return *audio_; }
+    void SetRenderer(std::unique_ptr<IRenderer> r);
+    void SetAudio(std::unique_ptr<IAudioBackend> a);
+
+    // The camera the frame is drawn with: the first active camera tagged main.
+    Camera* mainCamera() const;
+
+    // Screen in pixels; the window or a test sets it.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void SetScreenSize(int w, int h);
+    struct Rect {
+        float x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect&) const = default;
+    };
+    Rect safeArea() const { return safeArea_.width > 0 ? safeArea_ : Rect{0, 0, float(screenWidth_), float(screenHeight_)}; }
+    void SetSafeArea(Rect r) { safeArea_ = r; }
+
+    // Time (Time:: reads these).
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    long frameCount() const { return frameCount_; }
+    float maximumDeltaTime() const { return options_.maximumDeltaTime; }
+
+    // Called once per frame after the trigger step (main-thread dispatchers, plug-in messages).
+    int AddFrameHook(std::function<void()> hook);
+    void RemoveFrameHook(int id);
+
+    // Application life: background / foreground / quit notifications.
+    Event<> onApplicationPause;   // going to the background
+    Event<> onApplicationResume;  // back in the foreground
+    Event<> onApplicationQuit;
+    void NotifyPause() { onApplicationPause.Raise(); }
+    void NotifyResume() { onApplicationResume.Raise(); }
+    void NotifyQuit() { onApplicationQuit.Raise(); }
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+    // Draw calls of the last frame (from the renderer).
+    int lastFrameDrawCalls() const;
+
+private:
+    void RunCreates();
+    template <class Fn>
+    void ForEachActive(Fn&& fn);
+    void RunDelayedDestroys();
+
+    EngineOptions options_;
+    Engine* previous_ = nullptr;
+    Scheduler scheduler_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<IRenderer> renderer_;
+    std::unique_ptr<IAudioBackend> audio_;
+    struct PendingLoad {
+        std::string name;
+        SceneLoader loader;
+        int framesToWait = 1;
+    };
+    std::unique_ptr<PendingLoad> pendingLoad_;
+    struct DelayedDestroy {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<DelayedDestroy> delayed_;
+    std::vector<std::pair<int, std::function<void()>>> hooks_;
+    int nextHook_ = 0;
+    int screenWidth_, screenHeight_;
+    Rect safeArea_{};
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
+    double time_ = 0, unscaledTime_ = 0;
+    long frameCount_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace zumbra

@@ -1,0 +1,78 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace zumbra {
+
+struct Mesh;
+struct Material;
+class Camera;
+
+// What the engine draws with. The null backend counts; the GL backend draws into the window or
+// an offscreen surface. Both get the same calls.
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+
+    virtual void BeginFrame(const Camera* camera, int width, int height) = 0;
+    virtual void DrawMesh(const Mesh& mesh, const Material& material, const glm::mat4& model) = 0;
+    // Draws `count` instances from a caller-owned array without copying it. Backends without
+    // instancing fall back to one draw per instance.
+    virtual void DrawMeshInstanced(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
+                                   int count) = 0;
+    virtual void EndFrame() = 0;
+    virtual bool supportsInstancing() const { return true; }
+    virtual bool isNull() const { return false; }
+
+    int drawCalls() const { return drawCalls_; }
+    int lastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+
+    // Global shader values by name (e.g. the bee's ground position, the island shadow colour).
+    void SetGlobalVector(const std::string& name, const glm::vec4& v) { globals_[name] = v; }
+    void SetGlobalColor(const std::string& name, const glm::vec4& c) { globals_[name] = c; }
+    glm::vec4 GetGlobalVector(const std::string& name, glm::vec4 fallback = glm::vec4(0.0f)) const {
+        auto it = globals_.find(name);
+        return it == globals_.end() ? fallback : it->second;
+    }
+    bool HasGlobal(const std::string& name) const { return globals_.count(name) > 0; }
+
+protected:
+    int drawCalls_ = 0;
+    int lastFrameDrawCalls_ = 0;
+    std::unordered_map<std::string, glm::vec4> globals_;
+};
+
+// Headless twin: counts draw calls and instances, draws nothing.
+class NullRenderer final : public IRenderer {
+public:
+    void BeginFrame(const Camera*, int, int) override {
+        drawCalls_ = 0;
+        instances_ = 0;
+    }
+    void DrawMesh(const Mesh&, const Material&, const glm::mat4&) override {
+        ++drawCalls_;
+        ++instances_;
+    }
+    void DrawMeshInstanced(const Mesh&, const Material&, const glm::mat4*, int count) override {
+        if (count <= 0) return;
+        drawCalls_ += instancing_ ? 1 : count;
+        instances_ += count;
+    }
+    void EndFrame() override {
+        lastFrameDrawCalls_ = drawCalls_;
+        ++frames_;
+    }
+    bool supportsInstancing() const override { return instancing_; }
+    bool isNull() const override { return true; }
+    void SetInstancing(bool on) { instancing_ = on; }
+    int instances() const { return instances_; }
+    long frames() const { return frames_; }
+
+private:
+    int instances_ = 0;
+    long frames_ = 0;
+    bool instancing_ = true;
+};
+
+}  // namespace zumbra

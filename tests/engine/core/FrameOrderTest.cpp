@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+
+using namespace zumbra;
+
+namespace {
+
+std::vector<std::string> trace;
+
+struct Recorder : Behaviour {
+    std::string tag;
+    void OnCreate() override {
+        trace.push_back(tag + ".create");
+        StartRoutine(Loop());
+    }
+    void FrameUpdate() override { trace.push_back(tag + ".update"); }
+    void LateFrameUpdate() override { trace.push_back(tag + ".late"); }
+    void OnTriggerEnter(Collider&) override { trace.push_back(tag + ".enter"); }
+    void OnDestroy() override { trace.push_back(tag + ".destroy"); }
+    Task<void> Loop() {
+        for (;;) {
+            co_await NextFrame{};
+            trace.push_back(tag + ".routine");
+            co_await EndOfFrame{};
+            trace.push_back(tag + ".endOfFrame");
+        }
+    }
+};
+
+TEST(EngineFrame, StepsRunInTheirFixedOrder) {
+    trace.clear();
+    Engine engine;
+    auto* o = engine.scene().CreateObject("a");
+    o->AddBehaviour<Recorder>()->tag = "a";
+    auto* t = o->AddBehaviour<Collider>();
+    t->isTrigger = true;
+    auto* other = engine.scene().CreateObject("b");
+    other->AddBehaviour<Collider>();
+
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.create", "a.update", "a.late", "a.enter"}));
+    trace.clear();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a.update", "a.routine", "a.late", "a.endOfFrame"}));
+}
+
+TEST(EngineFrame, InactiveObjectsGetNoStepButKeepTheirHandles) {
+    trace.clear();
+    Engine engine;
+    auto* parent = engine.scene().CreateObject("parent");
+    auto* child = engine.scene().CreateObject("child", parent);
+    child->AddBehaviour<Recorder>()->tag = "c";
+    engine.Frame(0.01f);
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    engine.Frame(0.01f);
+    EXPECT_TRUE(trace.empty());
+    parent->SetActive(true);
+    engine.Frame(0.01f);
+    EXPECT_EQ(trace.front(), "c.update");
+}
+
+TEST(EngineFrame, DestroyedHandlesTestEmptyAndDelayedDestroyWaitsScaledTime) {
+    trace.clear();
+    Engine engine;
+    auto* o = engine.scene().CreateObject("o");
+    auto* child = engine.scene().CreateObject("child", o);
+    auto* rec = child->AddBehaviour<Recorder>();
+    rec->tag = "r";
+    Ref<SceneObject> ref(o);
+    Ref<Recorder> behaviourRef(rec);
+    engine.Frame(0.01f);
+    engine.Destroy(o, 0.5f);
+    for (int i = 0; i < 40; ++i) engine.Frame(0.01f);  // 0.4 s
+    EXPECT_TRUE(ref);
+    engine.SetTimeScale(0.0f);
+    for (int i = 0; i < 40; ++i) engine.Frame(0.01f);  // paused: scaled time stands
+    EXPECT_TRUE(ref);
+    engine.SetTimeScale(1.0f);
+    for (int i = 0; i < 20; ++i) engine.Frame(0.01f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(behaviourRef);
+    EXPECT_EQ(trace.back(), "r.destroy");
+    EXPECT_EQ(engine.scene().FindObject("o"), nullptr);
+}
+
+TEST(EngineFrame, FrameTimeIsClampedAndRealTimeIgnoresTimeScale) {
+    Engine engine;
+    engine.SetTimeScale(0.5f);
+    engine.Frame(5.0f);  // a hitch
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), engine.maximumDeltaTime());
+    EXPECT_FLOAT_EQ(Time::deltaTime(), engine.maximumDeltaTime() * 0.5f);
+    engine.Frame(0.02f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), engine.maximumDeltaTime() + 0.02, 1e-6);
+    EXPECT_NEAR(Time::time(), (engine.maximumDeltaTime() + 0.02) * 0.5, 1e-6);
+}
+
+TEST(EngineFrame, SurvivingObjectsOutliveSceneReplacement) {
+    Engine engine;
+    auto* keep = engine.scene().CreateObject("keep");
+    keep->SetSurvivesLoad(true);
+    auto* gone = engine.scene().CreateObject("gone");
+    Ref<SceneObject> keepRef(keep), goneRef(gone);
+    bool loaded = false;
+    engine.onSceneLoaded.Subscribe([&](const std::string& n) { loaded = n == "Next"; });
+    engine.LoadSceneAsync("Next", [](Scene& s, std::string&) {
+        s.CreateObject("fresh");
+        return true;
+    });
+    engine.Frame(0.01f);
+    EXPECT_FALSE(loaded) << "the load completes asynchronously, not in the frame that asked";
+    engine.Frame(0.01f);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(keepRef);
+    EXPECT_FALSE(goneRef);
+    EXPECT_EQ(engine.scene().name(), "Next");
+    EXPECT_NE(engine.FindObject("fresh"), nullptr);
+    EXPECT_NE(engine.FindObject("keep"), nullptr);
+}
+
+}  // namespace
