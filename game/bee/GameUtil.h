@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace zumbra::game {
+
+class GameUtil {
+public:
+    // Short amount text: "999", "1.5K", "1.25K", "1K" (for 1050), "1.23M", "2B". Computed in single
+    // precision; below 0 (and NaN or infinity) gives "0". Two decimals are printed rounded, so 1999
+    // gives "2.00K".
+    static std::string FormatNumber(double n);
+};
+
+}  // namespace zumbra::game
