@@ -124,8 +124,9 @@ public:
     class Fields {
     public:
         explicit Fields(TypeInfo& info) : info_(&info) {}
-        template <class M>
-        Fields& Add(const std::string& name, M T::*member) {
+        template <class M, class C>
+            requires std::is_base_of_v<C, T>
+        Fields& Add(const std::string& name, M C::*member) {
             info_->fields.push_back({name, [member](Behaviour& b, const AuthoredValue& v, LoadContext& ctx,
                                                      std::string& err) {
                                          return detail::Assign(static_cast<T&>(b).*member, v, ctx, err);

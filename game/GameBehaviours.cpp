@@ -1,0 +1,76 @@
+#include "game/GameBehaviours.h"
+
+#include "engine/world/BehaviourRegistry.h"
+#include "game/bee/AnimateTRS.h"
+#include "game/bee/Bee.h"
+#include "game/bee/Flower.h"
+#include "game/bee/TouchJoystick.h"
+#include "game/bee/WaterScaler.h"
+#include "game/core/GameManager.h"
+#include "game/core/VisibilityManager.h"
+#include "game/ui/GameOverlay.h"
+#include "game/ui/TutorialManager.h"
+#include "game/ui/UIManager.h"
+#include "game/world/Bridge.h"
+#include "game/world/Gift.h"
+#include "game/world/InteractiveObject.h"
+#include "game/world/Island.h"
+
+namespace zumbra::game {
+
+namespace {
+template <class T>
+void IslandFields(BehaviourRegistry::Fields<T> f) {
+    f.Add("unlockCurrency", &T::unlockCurrency)
+        .Add("price", &T::price)
+        .Add("box", &T::box)
+        .Add("pricePanel", &T::pricePanel)
+        .Add("flowersContainer", &T::flowersContainer);
+}
+}  // namespace
+
+void RegisterGameBehaviours() {
+    auto& r = BehaviourRegistry::Instance();
+    r.Register<GameManager>("GameManager").Add("worldId", &GameManager::worldId).Add("cameraDelta", &GameManager::cameraDelta);
+    r.Register<Bee>("Bee")
+        .Add("acceleration", &Bee::acceleration)
+        .Add("maxSpeed", &Bee::maxSpeed)
+        .Add("tutorialPosition", &Bee::tutorialPosition)
+        .Add("compassArrow", &Bee::compassArrow);
+    r.Register<TouchJoystick>("TouchJoystick").Add("radius", &TouchJoystick::radius);
+    r.Register<WaterScaler>("WaterScaler");
+    r.Register<VisibilityManager>("VisibilityManager");
+    r.Register<ObjVisibility>("ObjVisibility").Add("visObject", &ObjVisibility::visObject);
+    r.Register<AnimateTRS>("AnimateTRS")
+        .Add("targetPosition", &AnimateTRS::targetPosition)
+        .Add("targetScale", &AnimateTRS::targetScale)
+        .Add("targetRotation", &AnimateTRS::targetRotation)
+        .Add("speed", &AnimateTRS::speed);
+    r.Register<IslandData>("IslandData")
+        .Add("price", &IslandData::price)
+        .Add("texturesSet", &IslandData::texturesSet)
+        .Add("topTexture", &IslandData::topTexture)
+        .Add("giftValue", &IslandData::giftValue)
+        .Add("lastY", &IslandData::lastY)
+        .Add("lastRotY", &IslandData::lastRotY);
+    IslandFields(r.Register<Island>("Island"));
+    IslandFields(r.Register<Bridge>("Bridge").Add("bridgeId", &Bridge::bridgeId).Add("levelToUnlock", &Bridge::levelToUnlock));
+    IslandFields(r.Register<ExitIsland>("ExitIsland"));
+    r.Register<Flower>("Flower").Add("type", &Flower::type).Add("isBig", &Flower::isBig);
+    r.Register<FlowersManager>("FlowersManager");
+    r.Register<FlowerParticles>("FlowerParticles");
+    r.Register<InteractiveObject>("InteractiveObject")
+        .Add("alwaysUpdate", &InteractiveObject::alwaysUpdate)
+        .Add("itemId", &InteractiveObject::itemId)
+        .Add("unlockItemId", &InteractiveObject::unlockItemId);
+    r.Register<GameItem>("GameItem")
+        .Add("alwaysUpdate", &GameItem::alwaysUpdate)
+        .Add("itemId", &GameItem::itemId)
+        .Add("unlockItemId", &GameItem::unlockItemId);
+    r.Register<Gift>("Gift").Add("giftValue", &Gift::giftValue);
+    r.Register<UIManager>("UIManager");
+    r.Register<GameOverlay>("GameOverlay");
+    r.Register<TutorialStepList>("TutorialStepList");
+}
+
+}  // namespace zumbra::game

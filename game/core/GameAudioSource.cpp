@@ -1,0 +1,65 @@
+#include "game/core/GameAudioSource.h"
+
+#include <map>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameSettings.h"
+
+namespace zumbra::game {
+
+namespace {
+std::map<std::string, double, std::less<>>& LastPlayedAt() {
+    static std::map<std::string, double, std::less<>> table;
+    return table;
+}
+}  // namespace
+
+void GameAudioSource::ResetTimeouts() { LastPlayedAt().clear(); }
+
+AudioSource* GameAudioSource::NewAudioSource(SceneObject* owner, const std::string& audioName, float minDistance,
+                                             float maxDistance, float volume, const std::shared_ptr<AudioClip>& clip,
+                                             bool loop, bool playNow, bool destroyAfterFinished, double timeout) {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    // Real time since start-up: one clock for the process, unaffected by world loads or pauses.
+    const double now = Time::realtimeSinceStartup();
+    if (timeout != 0) {
+        auto it = LastPlayedAt().find(audioName);
+        if (it != LastPlayedAt().end() && now - it->second < timeout) return nullptr;
+    }
+    Scene& scene = owner ? owner->scene() : engine->scene();
+    SceneObject* obj = scene.CreateObject(audioName);
+    if (owner) {
+        obj->SetPosition(owner->position());
+        obj->SetRotation(owner->rotation());
+        obj->SetParent(owner, true);
+    }
+    auto* src = obj->AddBehaviour<AudioSource>();
+    src->minDistance = minDistance;
+    src->maxDistance = maxDistance;
+    src->volume = volume;
+    src->clip = clip;
+    src->loop = loop;
+    src->dopplerLevel = 0.5f;
+    src->spatialBlend = (minDistance != 0 || maxDistance != 0) ? 1.0f : 0.0f;
+    if (playNow) src->Play();
+    if (destroyAfterFinished) engine->Destroy(obj, clip ? clip->length() : 0.0f);
+    if (owner) {
+        SceneObject* all = owner->FindChild("All Audio Sources");
+        if (!all) all = scene.CreateObject("All Audio Sources", owner);
+        obj->SetParent(all, true);
+    }
+    LastPlayedAt()[audioName] = now;
+    return src;
+}
+
+void PlaySound(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip || !GameManager::instance || !GameManager::instance->canPlaySounds) return;
+    GameAudioSource::NewAudioSource(nullptr, clip->name, 0, 0, GameSettings::Get().audioVolume, clip, false, true,
+                                    true, 0);
+}
+
+}  // namespace zumbra::game

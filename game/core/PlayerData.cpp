@@ -1,0 +1,89 @@
+#include "game/core/PlayerData.h"
+
+#include "engine/storage/SettingsStore.h"
+#include "game/core/BalanceManager.h"
+#include "game/core/GameManager.h"
+#include "game/ui/GameOverlay.h"
+#include "sdk/AppService.h"
+
+namespace zumbra::game {
+
+PlayerData* PlayerData::instance = nullptr;
+
+PlayerData::PlayerData(int worldId) : worldId_(worldId) {
+    instance = this;
+    auto& p = Prefs::Get();
+    honeyCollectionSpeeedLevel = p.GetInt("HoneyCollectionLevel", 0);
+    honeyMagnetLevel = p.GetInt("MagnetLevel", 0);
+    Derive();
+    level = p.GetInt("Level", 1);
+    exp = p.GetInt("Exp", 0);
+    FixPlayerLevel(worldId_, level, exp);
+    p.SetInt("Level", level);
+    p.SetInt("Exp", exp);
+    expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
+    ShowLevel();
+    totalUnlockedIslands = p.GetInt("TotalUnlockedIslands", 0);
+}
+
+PlayerData::~PlayerData() {
+    if (instance == this) instance = nullptr;
+}
+
+void PlayerData::FixPlayerLevel(int worldId, int& level, int& exp) {
+    struct Floor {
+        int world, atMost, lifted;
+    };
+    static constexpr Floor floors[] = {{3, 2, 3}, {4, 5, 6}, {5, 9, 10}};
+    for (const auto& f : floors) {
+        if (worldId == f.world && level <= f.atMost) {
+            level = f.lifted;
+            exp = 0;
+        }
+    }
+}
+
+void PlayerData::Derive() {
+    honeyCollectionSpeed = 1.0f + BalanceManager::flowerEatSpeedPerLevel() * float(honeyCollectionSpeeedLevel);
+    bonusCollectRange = BalanceManager::bonusCollectRangePerLevel() * float(honeyMagnetLevel);
+}
+
+void PlayerData::ShowLevel() const {
+    if (GameOverlay::instance) GameOverlay::instance->SetLevel(exp, expToNextLevel, level);
+}
+
+void PlayerData::UpgradeHoneyCollectionSpeed() {
+    ++honeyCollectionSpeeedLevel;
+    Prefs::Get().SetInt("HoneyCollectionLevel", honeyCollectionSpeeedLevel);
+    Derive();
+}
+
+void PlayerData::UpgradeHoneyMagnet() {
+    ++honeyMagnetLevel;
+    Prefs::Get().SetInt("MagnetLevel", honeyMagnetLevel);
+    Derive();
+}
+
+void PlayerData::AddExp(int amount) {
+    auto& p = Prefs::Get();
+    exp += amount;
+    if (exp >= expToNextLevel) {
+        level += 1;
+        exp -= expToNextLevel;
+        p.SetInt("Level", level);
+        p.SetInt("Exp", exp);
+        sdk::AppService::SendLevelUp(level, worldId_);
+        expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
+        if (GameManager::instance) GameManager::instance->NotifyBridgesAboutLevelChange(level);
+        p.Flush();
+    }
+    p.SetInt("Exp", exp);
+    ShowLevel();
+}
+
+void PlayerData::AddUnlockedIsland() {
+    ++totalUnlockedIslands;
+    Prefs::Get().SetInt("TotalUnlockedIslands", totalUnlockedIslands);
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,67 @@
+#include "game/core/WorldSettings.h"
+
+#include <algorithm>
+#include <fmt/core.h>
+
+#include "engine/core/Engine.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/world/WorldLoader.h"
+#include "game/core/BalanceManager.h"
+
+namespace zumbra::game {
+
+WorldSettings* WorldSettings::instance = nullptr;
+
+WorldSettings::WorldSettings(int id) : worldId(id), levelId(Prefs::Get().GetInt("LevelId", 0)) { instance = this; }
+
+WorldSettings::~WorldSettings() {
+    if (instance == this) instance = nullptr;
+}
+
+int WorldSettings::WorldCount() { return int(GameValues::Worlds.size()); }
+
+bool WorldSettings::IsLastWorld() const { return levelId + 1 >= WorldCount(); }
+
+void WorldSettings::DeletePerWorldKeys() {
+    auto& p = Prefs::Get();
+    for (const char* k : {"Honey", "MoneyFloat", "DiamondsFloat", "StackSize", "HelperBeeCount"}) p.DeleteKey(k);
+}
+
+void WorldSettings::OnNewWorldUnlocked() {
+    if (IsLastWorld()) return;
+    Prefs::Get().SetInt("LevelId", levelId + 1);
+    DeletePerWorldKeys();
+    worldLeft_ = true;
+    Prefs::Get().Flush();
+}
+
+void WorldSettings::GoToNewWorld() {
+    if (IsLastWorld()) return;
+    Prefs::Get().SetInt("LevelId", levelId + 1);
+    DeletePerWorldKeys();
+    worldLeft_ = true;
+    LoadWorld(levelId + 1);
+}
+
+std::string WorldSettings::WorldName(int levelId) {
+    // Below 0 would index outside the list: such a stored value loads the first world.
+    const int i = std::clamp(levelId, 0, WorldCount() - 1);
+    return std::string(GameValues::Worlds[std::size_t(i)]);
+}
+
+void WorldSettings::LoadWorld(int levelId) {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    const std::string name = WorldName(levelId);
+    engine->LoadSceneAsync(name, [name](Scene& scene, std::string& error) {
+        std::vector<std::string> errors;
+        if (WorldLoader::LoadInto(scene, WorldLoader::WorldPath(name), errors)) return true;
+        error = errors.empty() ? "unknown error" : errors.front();
+        for (auto& e : errors) fmt::print(stderr, "{}\n", e);
+        return false;
+    });
+}
+
+void WorldSettings::LoadWorld() { LoadWorld(Prefs::Get().GetInt("LevelId", 0)); }
+
+}  // namespace zumbra::game

@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/core/Behaviour.h"
+
+namespace zumbra::game {
+
+// The heads-up display's level bar and currency counters. Keeps the values it was last given so
+// headless runs and tests can read what the player would see; the visual canvas draws from them.
+class GameOverlay : public Behaviour {
+public:
+    static GameOverlay* instance;
+    GameOverlay();
+    ~GameOverlay() override;
+
+    void SetLevel(int exp, int expToNextLevel, int level);
+
+    int shownExp = 0;
+    int shownExpToNextLevel = 0;
+    int shownLevel = 0;
+};
+
+}  // namespace zumbra::game

@@ -1,0 +1,22 @@
+#include "game/world/HelperBeesManager.h"
+
+#include "engine/storage/SettingsStore.h"
+#include "game/core/WorldSettings.h"
+
+namespace zumbra::game {
+
+HelperBeesManager* HelperBeesManager::instance = nullptr;
+HelperBeesManager::HelperBeesManager() { instance = this; }
+HelperBeesManager::~HelperBeesManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void HelperBeesManager::Load() { liveBees_ = 0; }
+
+void HelperBeesManager::Save() const {
+    // A world already left must not get its per-world keys back.
+    if (WorldSettings::instance && WorldSettings::instance->worldLeft()) return;
+    Prefs::Get().SetInt("HelperBeeCount", liveBees_);
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace zumbra::game {
+
+// Helper bees of the world: earned over time and by eaten flowers.
+class HelperBeesManager {
+public:
+    static HelperBeesManager* instance;
+    HelperBeesManager();
+    ~HelperBeesManager();
+    void FrameUpdate() {}
+    void Load();
+    void Save() const;
+    int liveBees() const { return liveBees_; }
+
+private:
+    int liveBees_ = 0;
+};
+
+}  // namespace zumbra::game
