@@ -56,7 +56,7 @@ void RegisterGameBehaviours() {
     IslandFields(r.Register<Island>("Island"));
     IslandFields(r.Register<Bridge>("Bridge").Add("bridgeId", &Bridge::bridgeId).Add("levelToUnlock", &Bridge::levelToUnlock));
     IslandFields(r.Register<ExitIsland>("ExitIsland"));
-    r.Register<Flower>("Flower").Add("type", &Flower::type).Add("isBig", &Flower::isBig);
+    r.Register<Flower>("Flower").Add("flowerType", &Flower::flowerType).Add("isBig", &Flower::isBig);
     r.Register<FlowersManager>("FlowersManager");
     r.Register<FlowerParticles>("FlowerParticles");
     r.Register<InteractiveObject>("InteractiveObject")

@@ -2,11 +2,272 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "apps/zumbra/GameSession.h"
+#include "apps/zumbra/Options.h"
+#include "apps/zumbra/Snapshot.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/native/RemoteConfigPlugin.h"
+#include "engine/world/WorldLoader.h"
+#include "game/GameBehaviours.h"
+#include "game/bee/Bee.h"
+#include "game/core/BalanceManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/WorldBalance.h"
+#include "game/world/Bridge.h"
+#include "game/world/Island.h"
+
+#if __has_include("apps/zumbra/ConfigCommands.h")
+#include "apps/zumbra/ConfigCommands.h"
+#define ZUMBRA_HAS_CONFIG_COMMANDS 1
+#endif
+
 namespace zumbra::app {
 
-int Main(const std::vector<std::string>& args) {
-    fmt::print("zumbra: {} arguments\n", args.size());
+using nlohmann::json;
+
+namespace {
+
+const char* kUsage = R"(usage:
+  zumbra                         play (a window when there is a display, the headless autoplay otherwise)
+  zumbra sim [options]           run the game headless and report
+      --world NAME  --data-dir DIR  --prefs FILE  --remote FILE  --script FILE
+      --frames N  --dt S  --seed N  --snapshot FILE  --save-prefs FILE
+  zumbra balance --world-id N [--remote FILE] [--levels K] [--world NAME]
+  zumbra validate [WORLD_FILE...]  check world files (default: every world in content/worlds)
+  zumbra config show|apply-patch FILE [--data-dir DIR]
+  zumbra prefs dump [--data-dir DIR]
+)";
+
+struct ScriptStep {
+    int frames = 0;
+    std::optional<glm::vec2> joystick;
+};
+
+std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error(fmt::format("cannot read script file {}", file.string()));
+    json doc = json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_array())
+        throw std::runtime_error(fmt::format("script file {} must be a JSON array of steps", file.string()));
+    std::vector<ScriptStep> steps;
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const json& s = doc[i];
+        auto bad = [&](const std::string& why) {
+            return std::runtime_error(fmt::format("script file {}: step {}: {}", file.string(), i, why));
+        };
+        if (!s.is_object()) throw bad("must be an object like {\"frames\": 60, \"joystick\": [1, 0]}");
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it.key() != "frames" && it.key() != "joystick") throw bad(fmt::format("unknown key \"{}\"", it.key()));
+        ScriptStep step;
+        if (!s.contains("frames") || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0 ||
+            s["frames"].get<long long>() > 10'000'000)
+            throw bad("\"frames\" must be a whole number from 0 to 10000000");
+        step.frames = s["frames"].get<int>();
+        if (s.contains("joystick")) {
+            const json& j = s["joystick"];
+            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
+                !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>()))
+                throw bad("\"joystick\" must be [x, y]");
+            step.joystick = glm::vec2(j[0].get<float>(), j[1].get<float>());
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
+    out << text << "\n";
+    if (!out) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
+}
+
+int RunSim(const std::vector<std::string>& args) {
+    SessionOptions so;
+    std::optional<std::filesystem::path> script, snapshot, savePrefs;
+    int extraFrames = 0;
+    OptionReader r(args);
+    for (std::string o; r.Next(o);) {
+        if (o == "--world") so.world = r.Value(o);
+        else if (o == "--data-dir") so.dataDir = r.Value(o);
+        else if (o == "--prefs") so.prefsFile = r.Value(o);
+        else if (o == "--remote") so.remoteFile = r.Value(o);
+        else if (o == "--script") script = r.Value(o);
+        else if (o == "--frames") extraFrames = r.IntValue(o, 0, 10'000'000);
+        else if (o == "--dt") so.dt = float(r.DoubleValue(o, 0.0001, 1.0));
+        else if (o == "--seed") so.seed = std::uint32_t(r.IntValue(o, 0, 2147483647));
+        else if (o == "--snapshot") snapshot = r.Value(o);
+        else if (o == "--save-prefs") savePrefs = r.Value(o);
+        else throw UsageError(fmt::format("unknown option {}", o));
+    }
+    std::vector<ScriptStep> steps;
+    if (script) steps = ReadScript(*script);
+
+    GameSession session(so);
+    std::string error;
+    if (!session.Start(error)) {
+        fmt::print(stderr, "zumbra sim: {}\n", error);
+        return 2;
+    }
+    Input& input = session.engine().input();
+    for (const auto& step : steps) {
+        input.scriptedStick = step.joystick ? *step.joystick : glm::vec2(0.0f);
+        session.Frames(step.frames);
+    }
+    input.scriptedStick = glm::vec2(0.0f);
+    session.Frames(extraFrames);
+    if (snapshot) WriteText(*snapshot, SnapshotJson(session));
+    session.Quit();
+    if (savePrefs) WriteText(*savePrefs, PrefsJson(session.store()));
+    if (!snapshot && !savePrefs) fmt::print("{}\n", SnapshotJson(session));
     return 0;
+}
+
+int RunBalance(const std::vector<std::string>& args) {
+    std::optional<int> worldId;
+    std::optional<std::filesystem::path> remote;
+    std::optional<std::string> world;
+    int levels = 10;
+    OptionReader r(args);
+    for (std::string o; r.Next(o);) {
+        if (o == "--world-id") worldId = r.IntValue(o, -1000000, 1000000);
+        else if (o == "--remote") remote = r.Value(o);
+        else if (o == "--levels") levels = r.IntValue(o, 1, 1000);
+        else if (o == "--world") world = r.Value(o);
+        else throw UsageError(fmt::format("unknown option {}", o));
+    }
+    if (!worldId && !world) throw UsageError("balance needs --world-id N (or --world NAME)");
+
+    SessionOptions so;
+    so.remoteFile = remote;
+    so.world = world;
+    GameSession session(so);  // stored settings in memory, remote values loaded
+    json out;
+    if (world) {
+        std::string error;
+        if (!session.Start(error)) {
+            fmt::print(stderr, "zumbra balance: {}\n", error);
+            return 2;
+        }
+        if (!worldId) worldId = game::GameManager::instance->worldId;
+    }
+    out["worldId"] = *worldId;
+    const auto record = game::LoadWorldBalance(*worldId);
+    out["record"] = record ? json::parse(game::WorldBalanceToJson(*record)) : json(nullptr);
+    json exp = json::array(), honey = json::array(), magnet = json::array(), hive = json::array();
+    for (int l = 1; l <= levels; ++l) exp.push_back(game::BalanceManager::CalculateExpForNextLevel(l));
+    for (int l = 0; l < levels; ++l) {
+        honey.push_back(game::BalanceManager::CalculateHoneyCollectionUpgradePrice(l));
+        magnet.push_back(game::BalanceManager::CalculateMagnetUpgradePrice(l));
+        hive.push_back(game::BalanceManager::CalculateSecondaryHiveUpgradePrice(l));
+    }
+    out["expForNextLevel"] = exp;
+    out["honeyCollectionUpgradePrice"] = honey;
+    out["magnetUpgradePrice"] = magnet;
+    out["secondaryHiveUpgradePrice"] = hive;
+    out["flowerEatSpeedPerLevel"] = game::BalanceManager::flowerEatSpeedPerLevel();
+    out["bonusCollectRangePerLevel"] = game::BalanceManager::bonusCollectRangePerLevel();
+    if (world && game::GameManager::instance) {
+        auto* gm = game::GameManager::instance;
+        json bridges = json::array();
+        for (auto* b : gm->bridges) bridges.push_back({{"id", b->bridgeId}, {"price", b->price}, {"level", b->levelToUnlock}});
+        out["bridges"] = bridges;
+        out["exitPrice"] = gm->exits.empty() ? json(nullptr) : json(gm->exits.front()->price);
+        out["priceMultiplier"] = game::EffectivePriceMultiplier(gm->worldBalance);
+    }
+    fmt::print("{}\n", out.dump(2));
+    return 0;
+}
+
+int RunValidate(const std::vector<std::string>& args) {
+    game::RegisterGameBehaviours();
+    std::vector<std::filesystem::path> files;
+    for (auto& a : args) files.emplace_back(a);
+    if (files.empty()) {
+        const auto dir = Paths::ContentDir() / "worlds";
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(dir, ec))
+            if (e.path().extension() == ".json") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+    }
+    int bad = 0;
+    for (auto& f : files) {
+        const auto errors = WorldLoader::Validate(f);
+        if (errors.empty()) {
+            fmt::print("{}: ok\n", f.string());
+        } else {
+            ++bad;
+            for (auto& e : errors) fmt::print(stderr, "{}\n", e);
+        }
+    }
+    return bad ? 1 : 0;
+}
+
+// Headless play: the bee wanders over its world and the run reports what happens.
+int RunAutoplay() {
+    SessionOptions so;
+    so.persistent = true;
+    GameSession session(so);
+    std::string error;
+    if (!session.Start(error)) {
+        fmt::print(stderr, "zumbra: {}\n", error);
+        return 2;
+    }
+    fmt::print("zumbra: no display, playing headless in \"{}\" for 20 seconds (data in {})\n",
+               session.engine().scene().name(), Paths::DataDir().string());
+    Input& input = session.engine().input();
+    const int perSecond = int(std::lround(1.0f / session.dt()));
+    for (int second = 0; second < 20; ++second) {
+        const float a = float(second) * 1.3f;
+        input.scriptedStick = (second % 4 == 3) ? glm::vec2(0.0f) : glm::vec2(std::cos(a), std::sin(a));
+        session.Frames(perSecond);
+        if (auto* bee = game::Bee::instance) {
+            const glm::vec3 p = bee->object().position();
+            fmt::print("t={:>2}s bee at ({:6.1f}, {:6.1f}) speed {:4.1f} on {} honey {} money {} diamonds {}\n",
+                       second + 1, p.x, p.z, bee->speed,
+                       bee->currentIsland && bee->currentIsland->object().parent()
+                           ? bee->currentIsland->object().parent()->name()
+                           : "(none)",
+                       bee->honey, bee->money, bee->diamonds);
+        }
+    }
+    session.Quit();
+    return 0;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) {
+    try {
+        if (args.empty()) return RunAutoplay();
+        const std::string cmd = args[0];
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (cmd == "sim") return RunSim(rest);
+        if (cmd == "balance") return RunBalance(rest);
+        if (cmd == "validate") return RunValidate(rest);
+#ifdef ZUMBRA_HAS_CONFIG_COMMANDS
+        if (cmd == "config") return RunConfigCommand(rest);
+        if (cmd == "prefs") return RunPrefsCommand(rest);
+#endif
+        if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+            fmt::print("{}", kUsage);
+            return 0;
+        }
+        throw UsageError(fmt::format("unknown command \"{}\"", cmd));
+    } catch (const UsageError& e) {
+        fmt::print(stderr, "zumbra: {}\n{}", e.what(), kUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "zumbra: {}\n", e.what());
+        return 2;
+    }
 }
 
 }  // namespace zumbra::app

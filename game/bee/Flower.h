@@ -12,7 +12,7 @@ enum class FlowerState { Ready = 0, Eating = 1, Minimize = 2, Grow = 3 };
 class Flower : public Behaviour, public IBgrUpdate {
 public:
     // Authored.
-    int type = 0;  // 0 small, 1 middle, 2 big
+    int flowerType = 0;  // 2 big, 1 middle, anything else small
     bool isBig = false;
 
     Island* island = nullptr;

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zumbra {
+class Engine;
+class SettingsStore;
+}  // namespace zumbra
+
+namespace zumbra::app {
+
+struct SessionOptions {
+    std::optional<std::filesystem::path> dataDir;     // persistent store there; otherwise in memory
+    std::optional<std::filesystem::path> prefsFile;   // stored settings to start from
+    std::optional<std::filesystem::path> remoteFile;  // remote-configuration values
+    std::optional<std::string> world;                 // else the world "LevelId" selects
+    std::uint32_t seed = 1;
+    float dt = 1.0f / 60.0f;
+    bool persistent = false;  // use the user's data folder even without dataDir (the game itself)
+};
+
+// One run of the game: stored settings, remote values, engine and the world scene. Bad input files
+// throw std::runtime_error with a message naming the file and the problem.
+class GameSession {
+public:
+    explicit GameSession(const SessionOptions& options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Loads the world and runs frames until its GameManager has started. False with a message
+    // when the world cannot be loaded.
+    bool Start(std::string& error);
+    void Frame();
+    void Frames(int n);
+    // The app closes: the game saves, the store is flushed when it is persistent.
+    void Quit();
+
+    Engine& engine() { return *engine_; }
+    SettingsStore& store() { return *store_; }
+    long frame() const { return frames_; }
+    float dt() const { return options_.dt; }
+    bool persistent() const { return persistentStore_; }
+
+    static void LoadPrefsJson(SettingsStore& store, const std::filesystem::path& file);  // throws
+
+private:
+    SessionOptions options_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<Engine> engine_;
+    long frames_ = 0;
+    bool persistentStore_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace zumbra::app

@@ -1,0 +1,111 @@
+#include "apps/zumbra/Snapshot.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "apps/zumbra/GameSession.h"
+#include "engine/core/Engine.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/bee/Bee.h"
+#include "game/bee/CameraManager.h"
+#include "game/bee/Flower.h"
+#include "game/bee/HexManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/PlayerData.h"
+#include "game/core/WorldSettings.h"
+#include "game/world/Island.h"
+
+namespace zumbra::app {
+
+using nlohmann::json;
+using namespace zumbra::game;
+
+namespace {
+// Floats rounded for stable text: 4 decimals are more than any check needs.
+double R(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+json FloatJson(float f) {
+    // Keep a fraction in the text so a float reads back as a float.
+    return std::isfinite(f) ? json(double(f)) : json(nullptr);
+}
+}  // namespace
+
+std::string SnapshotJson(GameSession& session) {
+    Engine& engine = session.engine();
+    json s;
+    s["frame"] = session.frame();
+    s["time"] = R(engine.time());
+    s["scene"] = engine.scene().name();
+    GameManager* gm = GameManager::instance;
+    s["worldId"] = gm ? json(gm->worldId) : json(nullptr);
+    s["levelId"] = WorldSettings::instance ? WorldSettings::instance->levelId : session.store().GetInt("LevelId", 0);
+
+    if (Bee* bee = Bee::instance) {
+        const glm::vec3 p = bee->object().position();
+        s["bee"] = {{"x", R(p.x)},
+                    {"z", R(p.z)},
+                    {"speed", R(bee->speed)},
+                    {"currentIsland", bee->currentIsland ? json(bee->currentIsland->object().parent()
+                                                                     ? bee->currentIsland->object().parent()->name()
+                                                                     : bee->currentIsland->object().name())
+                                                         : json(nullptr)},
+                    {"honey", bee->Carried(Currency::Honey)},
+                    {"money", bee->Carried(Currency::Money)},
+                    {"diamonds", bee->Carried(Currency::Diamonds)},
+                    {"stack", session.store().GetInt("StackSize", 0)},
+                    {"eating", bee->isEating}};
+    }
+    if (PlayerData* pd = PlayerData::instance) {
+        s["player"] = {{"level", pd->level},
+                       {"exp", pd->exp},
+                       {"expToNextLevel", pd->expToNextLevel},
+                       {"honeyCollectionLevel", pd->honeyCollectionSpeeedLevel},
+                       {"magnetLevel", pd->honeyMagnetLevel},
+                       {"totalUnlockedIslands", pd->totalUnlockedIslands}};
+    }
+    if (CameraManager* cm = CameraManager::instance) s["camera"] = {{"followBee", cm->followBee}};
+    if (gm) {
+        json islands = json::array();
+        for (Island* i : gm->islands) {
+            const SceneObject& outer = i->object().parent() ? *i->object().parent() : i->object();
+            const glm::vec3 p = outer.position();
+            islands.push_back({{"name", outer.name()},
+                               {"kind", i->kind()},
+                               {"x", R(p.x)},
+                               {"z", R(p.z)},
+                               {"locked", i->locked},
+                               {"ready", i->ready},
+                               {"price", i->EffectivePrice()},
+                               {"paid", i->paid},
+                               {"currency", int(i->unlockCurrency)}});
+        }
+        s["islands"] = islands;
+        json flowers = json::array();
+        for (Flower* f : gm->flowers) {
+            const glm::vec3 p = f->object().position();
+            flowers.push_back({{"name", f->object().name()},
+                               {"x", R(p.x)},
+                               {"z", R(p.z)},
+                               {"state", Flower::StateName(f->state)}});
+        }
+        s["flowers"] = flowers;
+    }
+    s["hexes"] = HexManager::instance ? HexManager::instance->liveCount() : 0;
+    s["drawCalls"] = engine.lastFrameDrawCalls();
+    return s.dump(2);
+}
+
+std::string PrefsJson(const SettingsStore& store) {
+    json out = json::object();
+    for (const auto& e : store.All()) {
+        if (const int* i = std::get_if<int>(&e.value))
+            out[e.key] = *i;
+        else if (const float* f = std::get_if<float>(&e.value))
+            out[e.key] = FloatJson(*f);
+        else
+            out[e.key] = std::get<std::string>(e.value);
+    }
+    return out.dump(2);
+}
+
+}  // namespace zumbra::app
