@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameSettings.h"
+#include "game/bee/GameUtil.h"
 
 namespace zumbra::game {
 
@@ -62,4 +63,8 @@ void PlaySound(const std::shared_ptr<AudioClip>& clip) {
                                     true, 0);
 }
 
+}  // namespace zumbra::game
+
+namespace zumbra::game {
+void GameUtil::PlaySound(const std::shared_ptr<AudioClip>& clip) { game::PlaySound(clip); }
 }  // namespace zumbra::game
