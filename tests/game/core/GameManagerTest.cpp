@@ -34,7 +34,7 @@ TEST(GameManager, StartsTheWorldInItsFixedOrder) {
     auto* gm = GameManager::instance;
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->worldId, 2);
-    EXPECT_EQ(gm->islands.size(), 5u);
+    EXPECT_EQ(gm->islands.size(), 6u);
     EXPECT_EQ(gm->bridges.size(), 1u);
     EXPECT_EQ(gm->exits.size(), 1u);
     EXPECT_EQ(gm->flowers.size(), 2u);
@@ -58,13 +58,13 @@ TEST(GameManager, StartsTheWorldInItsFixedOrder) {
     EXPECT_FALSE(connected(start, IslandNamed("Corner")));
     EXPECT_TRUE(connected(IslandNamed("Honey"), IslandNamed("Corner")));
 
-    // The visibility volume shows the islands under the camera and hides the far exit.
+    // The visibility volume shows the islands under the camera and hides one behind it.
     f.session->Frames(2);
     auto& visible = VisibilityManager::instance->visibleIslands;
     EXPECT_NE(std::find(visible.begin(), visible.end(), start), visible.end());
     EXPECT_TRUE(start->object().activeInHierarchy());
-    EXPECT_FALSE(IslandNamed("Exit")->object().activeInHierarchy());
-    EXPECT_EQ(std::find(visible.begin(), visible.end(), IslandNamed("Exit")), visible.end());
+    EXPECT_FALSE(IslandNamed("Far")->object().activeInHierarchy());
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), IslandNamed("Far")), visible.end());
 }
 
 TEST(GameManager, RestoreFlowersButtonIsToldOneBelowSixFlowers) {
