@@ -34,7 +34,7 @@ struct TempDir {
     }
 };
 
-int Run(std::vector<std::string> args) { return zumbra::app::Main(args); }
+int RunZumbra(std::vector<std::string> args) { return zumbra::app::Main(args); }
 
 TEST(SimCommand, ScriptMovesTheBeeAndTheSnapshotAndPrefsAreTyped) {
     TempDir t;
@@ -42,7 +42,7 @@ TEST(SimCommand, ScriptMovesTheBeeAndTheSnapshotAndPrefsAreTyped) {
     const auto prefs = t.Write("prefs.json", R"({"Level": 2, "MoneyFloat": 12.0, "BuildVersion": "0.15"})");
     const auto snapshot = (t.path / "snap.json").string();
     const auto saved = (t.path / "saved.json").string();
-    ASSERT_EQ(Run({"sim", "--world", "World_C", "--prefs", prefs, "--script", script, "--frames", "5", "--snapshot",
+    ASSERT_EQ(RunZumbra({"sim", "--world", "World_C", "--prefs", prefs, "--script", script, "--frames", "5", "--snapshot",
                    snapshot, "--save-prefs", saved}),
               0);
     json s = t.Read("snap.json");
@@ -69,9 +69,9 @@ TEST(SimCommand, DataDirPersistsBetweenRuns) {
     TempDir t;
     const auto dir = (t.path / "data").string();
     const auto prefs = t.Write("prefs.json", R"({"LevelId": 1})");
-    ASSERT_EQ(Run({"sim", "--data-dir", dir, "--prefs", prefs, "--frames", "2", "--snapshot", (t.path / "a.json").string()}), 0);
+    ASSERT_EQ(RunZumbra({"sim", "--data-dir", dir, "--prefs", prefs, "--frames", "2", "--snapshot", (t.path / "a.json").string()}), 0);
     EXPECT_EQ(t.Read("a.json")["scene"], "World_D") << "LevelId 1 selects the second world";
-    ASSERT_EQ(Run({"sim", "--data-dir", dir, "--frames", "2", "--snapshot", (t.path / "b.json").string()}), 0);
+    ASSERT_EQ(RunZumbra({"sim", "--data-dir", dir, "--frames", "2", "--snapshot", (t.path / "b.json").string()}), 0);
     EXPECT_EQ(t.Read("b.json")["scene"], "World_D") << "the stored LevelId survived";
 }
 
@@ -95,13 +95,13 @@ TEST(SimCommand, BadInputGetsExitCodeTwo) {
         {"balance"},
         {"nonsense"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Run(c), 2) << c.back();
+    for (const auto& c : cases) EXPECT_EQ(RunZumbra(c), 2) << c.back();
 }
 
 TEST(BalanceCommand, DefaultsAndRemoteRecord) {
     TempDir t;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(Run({"balance", "--world-id", "2", "--levels", "5"}), 0);
+    ASSERT_EQ(RunZumbra({"balance", "--world-id", "2", "--levels", "5"}), 0);
     json out = json::parse(testing::internal::GetCapturedStdout());
     EXPECT_EQ(out["expForNextLevel"], json::parse("[3,4,5,6,6]"));
     EXPECT_EQ(out["honeyCollectionUpgradePrice"], json::parse("[20,21,24,29,36]"));
@@ -111,7 +111,7 @@ TEST(BalanceCommand, DefaultsAndRemoteRecord) {
 
     const auto remote = t.Write("remote.json", R"({"WORLD_ID_2_BALANCE": "{\"exitPrice\": 300}", "START_EXP": "5"})");
     testing::internal::CaptureStdout();
-    ASSERT_EQ(Run({"balance", "--world", "World_C", "--remote", remote, "--levels", "2"}), 0);
+    ASSERT_EQ(RunZumbra({"balance", "--world", "World_C", "--remote", remote, "--levels", "2"}), 0);
     out = json::parse(testing::internal::GetCapturedStdout());
     EXPECT_EQ(out["record"], json::parse(R"({"exitPrice": 300})")) << "only the fields the record contains";
     EXPECT_EQ(out["expForNextLevel"][0], 5);
