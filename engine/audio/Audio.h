@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BackendSlot.h"
 #include "engine/core/Behaviour.h"
 
 namespace zumbra {
@@ -16,6 +17,7 @@ struct AudioClip {
     std::vector<std::int16_t> samples;
     float lengthOverride = -1.0f;  // clips without samples (headless) still have a length
     float length() const;
+    mutable BackendSlot backend;  // the mixer's converted copy
 };
 
 class AudioSource;

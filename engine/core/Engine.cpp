@@ -103,6 +103,16 @@ void Engine::RemoveFrameHook(int id) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.first == id; }), hooks_.end());
 }
 
+int Engine::AddInputHook(std::function<void()> hook) {
+    inputHooks_.emplace_back(++nextHook_, std::move(hook));
+    return nextHook_;
+}
+
+void Engine::RemoveInputHook(int id) {
+    inputHooks_.erase(std::remove_if(inputHooks_.begin(), inputHooks_.end(), [id](auto& h) { return h.first == id; }),
+                      inputHooks_.end());
+}
+
 int Engine::lastFrameDrawCalls() const { return renderer_->lastFrameDrawCalls(); }
 
 void Engine::RunCreates() {
@@ -175,6 +185,7 @@ void Engine::Frame(float dt) {
     }
 
     input_->BeginFrame();
+    for (std::size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].second();
     RunDelayedDestroys();
     RunCreates();
     ForEachActive([](Behaviour* b) { b->FrameUpdate(); });

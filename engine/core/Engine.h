@@ -102,6 +102,10 @@ public:
     // Called once per frame after the trigger step (main-thread dispatchers, plug-in messages).
     int AddFrameHook(std::function<void()> hook);
     void RemoveFrameHook(int id);
+    // Called right after the frame's input is made current, before any OnCreate or FrameUpdate
+    // (the UI takes the pointer events it hits here, so the game sees them marked consumed).
+    int AddInputHook(std::function<void()> hook);
+    void RemoveInputHook(int id);
 
     // Application life: background / foreground / quit notifications.
     Event<> onApplicationPause;   // going to the background
@@ -143,6 +147,7 @@ private:
     };
     std::vector<DelayedDestroy> delayed_;
     std::vector<std::pair<int, std::function<void()>>> hooks_;
+    std::vector<std::pair<int, std::function<void()>>> inputHooks_;
     int nextHook_ = 0;
     int screenWidth_, screenHeight_;
     Rect safeArea_{};

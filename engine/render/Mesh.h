@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/BackendSlot.h"
 #include "engine/physics/Bounds.h"
 
 namespace zumbra {
@@ -20,6 +21,7 @@ struct Mesh {
     std::vector<std::uint32_t> indices;
     Bounds bounds;
     std::uint64_t version = 0;
+    mutable BackendSlot gpu;
 
     void RecalculateBounds();
     void RecalculateNormals();
@@ -31,9 +33,15 @@ struct Texture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     std::uint64_t version = 0;
+    bool filterLinear = true;
+    mutable BackendSlot gpu;
 };
 
 // Named colour, number and texture properties, read by the backend's shader.
+// Keys the GL backend reads: colours "_Color" (tint), "_EmissionColor"; texture "_MainTex";
+// floats "_Cull" (0 = both faces), "_ReceiveBeeShadow" (1 = darkened under the bee),
+// "_IslandShadow" (blend towards the island shadow colour below y = 0), "_FogOff".
+// Shaders: "lit", "unlit", "particle" (alpha, camera-facing quads), "water", "ui", "text".
 struct Material {
     std::string name;
     std::string shader = "lit";  // "lit", "unlit", "particle", "water", ...

@@ -21,7 +21,15 @@ public:
     // instancing fall back to one draw per instance.
     virtual void DrawMeshInstanced(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
                                    int count) = 0;
+    // The same with one colour per instance (particles); backends without colours ignore them.
+    virtual void DrawMeshInstancedColored(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
+                                          const glm::vec4* colors, int count) {
+        (void)colors;
+        DrawMeshInstanced(mesh, material, matrices, count);
+    }
     virtual void EndFrame() = 0;
+    // Off = every instanced draw becomes one draw per instance (devices without instancing).
+    virtual void SetInstancing(bool on) { (void)on; }
     virtual bool supportsInstancing() const { return true; }
     virtual bool isNull() const { return false; }
 
@@ -65,7 +73,7 @@ public:
     }
     bool supportsInstancing() const override { return instancing_; }
     bool isNull() const override { return true; }
-    void SetInstancing(bool on) { instancing_ = on; }
+    void SetInstancing(bool on) override { instancing_ = on; }
     int instances() const { return instances_; }
     long frames() const { return frames_; }
 

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace zumbra {
+
+// Forward renderer on OpenGL 3.3 core. Draws are queued during the draw step and flushed in
+// EndFrame: opaque meshes (grouped by shader, material and mesh), then transparent ones far to
+// near, then screen-space UI in submission order. Instance matrices are streamed straight from
+// the caller's array into one mapped buffer per frame.
+class GLRenderer final : public IRenderer {
+public:
+    // Needs a current GL 3.3 core context (the platform makes one). Null and a message on failure.
+    static std::unique_ptr<GLRenderer> Create(std::string* error);
+    ~GLRenderer() override;
+
+    void BeginFrame(const Camera* camera, int width, int height) override;
+    void DrawMesh(const Mesh& mesh, const Material& material, const glm::mat4& model) override;
+    void DrawMeshInstanced(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
+                           int count) override;
+    void DrawMeshInstancedColored(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
+                                  const glm::vec4* colors, int count) override;
+    void EndFrame() override;
+    bool supportsInstancing() const override { return instancing_; }
+    void SetInstancing(bool on) override { instancing_ = on; }
+
+    // The frame drawn last, RGBA rows from the top. False when nothing was drawn yet.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+
+    // One directional light; `direction` is where the light travels.
+    glm::vec3 lightDirection{0.35f, -0.85f, 0.4f};
+    glm::vec3 lightColor{0.78f, 0.74f, 0.66f};
+    glm::vec3 ambientSky{0.62f, 0.66f, 0.72f};
+    glm::vec3 ambientGround{0.42f, 0.40f, 0.38f};
+    // Linear fog by distance from the camera, in the camera's background colour.
+    float fogStart = 90.0f;
+    float fogEnd = 260.0f;
+
+    int instancesLastFrame() const { return lastInstances_; }
+
+private:
+    struct Impl;
+    GLRenderer();
+    void Enqueue(const Mesh& mesh, const Material& material, const glm::mat4* matrices,
+                 const glm::vec4* colors, int count);
+    std::unique_ptr<Impl> impl_;
+    bool instancing_ = true;
+    int instances_ = 0;
+    int lastInstances_ = 0;
+};
+
+}  // namespace zumbra

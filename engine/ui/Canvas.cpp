@@ -1,0 +1,205 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectFrame.h"
+#include "engine/ui/UIAtlas.h"
+
+namespace zumbra {
+
+void UIBatch::Clear() {
+    mesh_.positions.clear();
+    mesh_.uvs.clear();
+    mesh_.colors.clear();
+    mesh_.indices.clear();
+}
+
+void UIBatch::Quad(const glm::vec2 p[4], const glm::vec4& uv, const glm::vec4& c) {
+    const auto base = std::uint32_t(mesh_.positions.size());
+    for (int i = 0; i < 4; ++i) mesh_.positions.emplace_back(p[i], 0.0f);
+    mesh_.uvs.insert(mesh_.uvs.end(), {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}});
+    mesh_.colors.insert(mesh_.colors.end(), {c, c, c, c});
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void UIBatch::Triangle(const glm::vec2 p[3], const glm::vec2 uv[3], const glm::vec4& c) {
+    const auto base = std::uint32_t(mesh_.positions.size());
+    for (int i = 0; i < 3; ++i) {
+        mesh_.positions.emplace_back(p[i], 0.0f);
+        mesh_.uvs.push_back(uv[i]);
+        mesh_.colors.push_back(c);
+    }
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
+}
+
+float Canvas::FitScale(glm::vec2 screen, glm::vec2 reference) {
+    if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
+    const float baseRatio = reference.x / reference.y;
+    return baseRatio > screen.x / screen.y ? screen.x / reference.x : screen.y / reference.y;
+}
+
+void Canvas::UpdateScale() {
+    if (!autoScale) return;
+    if (Engine* e = scene().engine())
+        scaleFactor = FitScale({float(e->screenWidth()), float(e->screenHeight())}, referenceResolution);
+}
+
+glm::mat3 Canvas::CanvasToScreen() const {
+    glm::mat3 m(1.0f);
+    m[0][0] = m[1][1] = scaleFactor;
+    return m;
+}
+
+glm::vec4 Canvas::CanvasRect() const {
+    const Engine* e = object().scene().engine();
+    const float w = e ? float(e->screenWidth()) : referenceResolution.x;
+    const float h = e ? float(e->screenHeight()) : referenceResolution.y;
+    const float s = scaleFactor > 0 ? scaleFactor : 1.0f;
+    return {0, 0, w / s, h / s};
+}
+
+void Canvas::OnCreate() {
+    UpdateScale();
+    hookEngine_ = scene().engine();
+    if (hookEngine_) {
+        Engine* e = hookEngine_;
+        hookId_ = e->AddInputHook([e] { Canvas::ProcessPointers(*e); });
+    }
+}
+
+void Canvas::OnDestroy() {
+    if (hookEngine_ && hookId_ >= 0 && Engine::Current() == hookEngine_)
+        hookEngine_->RemoveInputHook(hookId_);
+    hookId_ = -1;
+}
+
+void Canvas::FrameUpdate() {
+    UpdateScale();
+}
+
+void Canvas::Walk(SceneObject& o, const glm::mat3& parentToScreen, const glm::vec4& parentRect) {
+    for (SceneObject* c : o.children()) {
+        if (!c->activeSelf()) continue;
+        if (c->Get<Canvas>()) continue;  // a nested canvas draws itself
+        glm::mat3 m = parentToScreen;
+        glm::vec4 rect = parentRect;
+        if (RectFrame* f = c->Get<RectFrame>(); f && f->enabled()) {
+            const RectFrame::Layout l = f->Compute(parentRect);
+            m = parentToScreen * l.toParent;
+            rect = l.rect;
+        }
+        for (auto& b : c->behaviours()) {
+            auto* g = dynamic_cast<Graphic*>(b.get());
+            if (!g || !g->alive() || !g->enabled()) continue;
+            g->Build(batch_, m, rect, scaleFactor);
+            if (g->raycastTarget) hits_.push_back({g, glm::inverse(m), rect});
+        }
+        Walk(*c, m, rect);
+    }
+}
+
+void Canvas::BuildBatch() {
+    UpdateScale();
+    batch_.Clear();
+    hits_.clear();
+    Walk(object(), CanvasToScreen(), CanvasRect());
+    batch_.mesh().MarkChanged();
+    lastQuads_ = batch_.quads();
+}
+
+void Canvas::Draw(IRenderer& r) {
+    BuildBatch();
+    if (batch_.mesh().indices.empty()) return;
+    if (!material_) material_ = std::make_shared<Material>(*UIAtlas::Get().uiMaterial);
+    material_->floats["_Queue"] = float(sortOrder);
+    r.DrawMesh(batch_.mesh(), *material_, glm::mat4(1.0f));
+}
+
+Graphic* Canvas::HitTest(const glm::vec2& screen) const {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+        Graphic* g = it->graphic;
+        if (!g->alive() || !g->isActiveAndEnabled() || (g->color.a * g->tint.a) <= 0.0f) continue;
+        const glm::vec2 p = glm::vec2(it->inverse * glm::vec3(screen, 1.0f));
+        const glm::vec4& r = it->rect;
+        if (p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w) return g;
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct PointerState {
+    Engine* engine = nullptr;
+    long frame = -1;
+    std::unordered_map<int, Ref<Button>> pressed;  // pointers that went down on the UI
+};
+PointerState pointerState;
+
+Button* ButtonOf(Graphic* g) {
+    for (SceneObject* o = &g->object(); o; o = o->parent()) {
+        if (auto* b = o->Get<Button>(); b && b->isActiveAndEnabled() && b->interactable) return b;
+        if (o->Get<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Canvas::ProcessPointers(Engine& engine) {
+    PointerState& st = pointerState;
+    if (st.engine != &engine) st = PointerState{&engine, -1, {}};
+    if (st.frame == engine.frameCount()) return;
+    st.frame = engine.frameCount();
+    auto& events = engine.input().pointerEvents();
+    if (events.empty()) return;
+    std::vector<Canvas*> canvases = engine.FindAll<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    for (PointerEvent& e : events) {
+        if (e.consumed) continue;
+        auto it = st.pressed.find(e.id);
+        switch (e.phase) {
+            case PointerPhase::Down: {
+                for (Canvas* c : canvases) {
+                    if (Graphic* g = c->HitTest(e.position)) {
+                        e.consumed = true;
+                        Button* b = ButtonOf(g);
+                        if (b) b->SetPressed(true);
+                        st.pressed[e.id] = Ref<Button>(b);
+                        break;
+                    }
+                }
+                break;
+            }
+            case PointerPhase::Move:
+                if (it != st.pressed.end()) e.consumed = true;
+                break;
+            case PointerPhase::Up:
+            case PointerPhase::Cancel:
+                if (it == st.pressed.end()) break;
+                e.consumed = true;
+                if (Button* b = it->second.get()) {
+                    b->SetPressed(false);
+                    if (e.phase == PointerPhase::Up && b->interactable) {
+                        bool inside = false;
+                        for (Canvas* c : canvases)
+                            if (Graphic* g = c->HitTest(e.position)) {
+                                inside = ButtonOf(g) == b;
+                                break;
+                            }
+                        if (inside) b->Click();
+                    }
+                }
+                st.pressed.erase(it);
+                break;
+        }
+    }
+}
+
+}  // namespace zumbra

@@ -1,0 +1,76 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+#include "engine/ui/RichText.h"
+
+namespace zumbra {
+
+// A picture in the UI atlas. uv = (u0, v0, u1, v1); border = 9-slice margins in pixels
+// (left, bottom, right, top), zero for a plain stretch.
+struct Sprite {
+    glm::vec4 uv{0.0f};
+    glm::vec2 size{0.0f};
+    glm::vec4 border{0.0f};
+};
+
+struct Glyph {
+    glm::vec4 uv{0.0f};
+    glm::vec2 offset{0.0f};  // bottom-left corner from the pen position on the baseline, y up (baked pixels)
+    glm::vec2 size{0.0f};    // baked pixels
+    float advance = 0.0f;
+};
+
+// One glyph or icon placed by the text layout, in font-size units with y up and the first
+// line's top at 0.
+struct LaidQuad {
+    glm::vec2 min{0.0f}, max{0.0f};
+    glm::vec4 uv{0.0f};
+    bool icon = false;
+};
+
+struct TextBlock {
+    std::vector<LaidQuad> quads;
+    glm::vec2 size{0.0f};  // width of the widest line, height of all lines
+    int lines = 0;
+};
+
+// The one texture all UI draws from: the TrueType font (content/fonts/DejaVuSans-Bold.ttf) baked
+// once, the inline icons of rich text (0 honey, 1 diamond, 2 coin, 3 video) and a few shapes
+// ("white", "circle", "ring", "rounded", "panel", "gear", "star", "lock", "hex"). Built on first use.
+class UIAtlas {
+public:
+    static UIAtlas& Get();
+
+    const Sprite* FindSprite(std::string_view name) const;  // null when unknown
+    const Sprite* Icon(int index) const;                    // null when out of range
+    const Glyph* FindGlyph(char32_t c) const;               // '?' for characters the font lacks
+    bool fontLoaded() const { return fontLoaded_; }
+
+    // Lays out rich text at `fontSize` (pixels of the em). align: 0 left, 1 centre, 2 right.
+    void Layout(std::string_view richText, float fontSize, int align, float lineSpacing,
+                TextBlock& out) const;
+
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> uiMaterial;    // screen-space canvases
+    std::shared_ptr<Material> textMaterial;  // world-space labels facing the camera
+    static constexpr int kSize = 1024;
+    static constexpr float kBakedSize = 64.0f;
+    float ascent = 0, descent = 0, lineGap = 0;  // baked pixels, descent negative
+
+private:
+    UIAtlas();
+    void BakeFont();
+    void PaintSprites();
+    std::unordered_map<std::string, Sprite> sprites_;
+    std::vector<Sprite> icons_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    bool fontLoaded_ = false;
+};
+
+}  // namespace zumbra
