@@ -16,10 +16,16 @@ namespace zumbra {
 
 using nlohmann::json;
 
+// The templates of one file. Templates point at their library, never the other way round, so
+// nothing keeps itself alive.
+struct TemplateLibrary {
+    std::map<std::string, json> trees;
+};
+
 struct TemplateData {
     std::string name;
-    json tree;
-    std::shared_ptr<const std::map<std::string, std::shared_ptr<const TemplateData>>> siblings;
+    std::shared_ptr<const TemplateLibrary> library;
+    const json& tree() const { return library->trees.at(name); }
 };
 
 const std::string& Template::name() const {
@@ -29,7 +35,6 @@ const std::string& Template::name() const {
 
 namespace {
 
-using TemplateMap = std::map<std::string, std::shared_ptr<const TemplateData>>;
 
 const std::vector<std::string> kObjectKeys = {"name",     "active",       "position",   "rotation", "scale",
                                               "template", "survivesLoad", "behaviours", "children", "comment"};
@@ -48,7 +53,6 @@ bool ReadFile(const std::filesystem::path& p, std::string& out, std::string& err
 
 struct Builder {
     LoadContext& ctx;
-    const TemplateMap* templates;
     int depth = 0;
 
     void ApplyPlacement(SceneObject& o, const json& j, const std::string& where) {
@@ -140,7 +144,7 @@ struct Builder {
             if (!t) {
                 ctx.Error(where, fmt::format("no template \"{}\"", tname));
             } else {
-                o = Build(t.data()->tree, parent, parentPath);
+                o = Build(t.data()->tree(), parent, parentPath);
                 if (o && !name.empty()) o->SetName(name);
             }
         }
@@ -161,30 +165,24 @@ struct Builder {
     }
 };
 
-std::shared_ptr<const TemplateMap> ReadTemplates(const json& doc, LoadContext& ctx) {
-    auto map = std::make_shared<TemplateMap>();
+std::shared_ptr<const TemplateLibrary> ReadTemplates(const json& doc, LoadContext& ctx) {
+    auto lib = std::make_shared<TemplateLibrary>();
     if (auto it = doc.find("templates"); it != doc.end()) {
-        if (!it->is_object()) {
+        if (!it->is_object())
             ctx.Error("templates", "\"templates\" must be an object of name → object");
-        } else {
-            for (auto t = it->begin(); t != it->end(); ++t) {
-                auto d = std::make_shared<TemplateData>();
-                d->name = t.key();
-                d->tree = t.value();
-                (*map)[t.key()] = d;
-            }
-        }
+        else
+            for (auto t = it->begin(); t != it->end(); ++t) lib->trees[t.key()] = t.value();
     }
-    // Every template sees the others of its file.
-    for (auto& [k, v] : *map) const_cast<TemplateData&>(*v).siblings = map;
-    return map;
+    return lib;
 }
 
-std::function<Template(const std::string&)> TemplateFinder(std::shared_ptr<const TemplateMap> local) {
+std::function<Template(const std::string&)> TemplateFinder(std::shared_ptr<const TemplateLibrary> local) {
     return [local](const std::string& name) -> Template {
-        if (local) {
-            auto it = local->find(name);
-            if (it != local->end()) return Template(it->second);
+        if (local && local->trees.count(name)) {
+            auto d = std::make_shared<TemplateData>();
+            d->name = name;
+            d->library = local;
+            return Template(d);
         }
         return WorldLoader::LoadTemplate(name);
     };
@@ -202,7 +200,7 @@ bool BuildDocument(Scene& target, const json& doc, const std::string& fileName, 
             ctx.Error("(file)", fmt::format("unknown key \"{}\"", it.key()));
     auto templates = ReadTemplates(doc, ctx);
     ctx.findTemplate = TemplateFinder(templates);
-    Builder b{ctx, templates.get()};
+    Builder b{ctx};
     auto objs = doc.find("objects");
     if (objs == doc.end() || !objs->is_array())
         ctx.Error("(file)", "\"objects\" must be an array");
@@ -287,9 +285,11 @@ Template WorldLoader::LoadTemplate(const std::string& name, std::string* error) 
         if (error) *error = path.string() + ": not a JSON object";
         return {};
     }
+    auto lib = std::make_shared<TemplateLibrary>();
+    lib->trees[name] = std::move(tree);
     auto d = std::make_shared<TemplateData>();
     d->name = name;
-    d->tree = std::move(tree);
+    d->library = lib;
     Template t(d);
     cache[name] = t;
     return t;
@@ -299,9 +299,9 @@ SceneObject* WorldLoader::Instantiate(Scene& scene, const Template& t, SceneObje
     if (!t) return nullptr;
     Scene staging("staging", nullptr);
     LoadContext ctx(staging, "template " + t.name());
-    ctx.findTemplate = TemplateFinder(t.data()->siblings);
-    Builder b{ctx, t.data()->siblings.get()};
-    SceneObject* root = b.Build(t.data()->tree, nullptr, "");
+    ctx.findTemplate = TemplateFinder(t.data()->library);
+    Builder b{ctx};
+    SceneObject* root = b.Build(t.data()->tree(), nullptr, "");
     // References inside a template name objects of the template first, then of the scene.
     ctx.RunDeferred();
     if (!ctx.ok() || !root) {
