@@ -1,0 +1,34 @@
+#include "game/ui/LevelProgressBar.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectFrame.h"
+#include "game/bee/GameUtil.h"
+
+namespace zumbra::game {
+
+void LevelProgressBar::OnCreate() {
+    Init();
+}
+
+void LevelProgressBar::Init() {
+    if (initialized_) return;
+    initialized_ = true;
+    if (RectFrame* f = progressBar.get()) maxBarWidth_ = f->sizeDelta.x;
+}
+
+void LevelProgressBar::SetProgressAndLevel(int currentExp, int targetExp, int targetLevel) {
+    Init();
+    if (Text* t = expLabel.get())
+        t->text = GameUtil::FormatNumber(currentExp) + "/" + GameUtil::FormatNumber(targetExp);
+    if (Text* t = levelLabel.get()) t->text = std::to_string(targetLevel);
+    if (RectFrame* f = progressBar.get()) {
+        // A target of 0 would divide by zero: show the bar full.
+        const float k = targetExp > 0 ? std::clamp(float(currentExp) / float(targetExp), 0.0f, 1.0f) : 1.0f;
+        f->sizeDelta.x = minimumBarWidth + (maxBarWidth_ - minimumBarWidth) * k;
+    }
+}
+
+}  // namespace zumbra::game

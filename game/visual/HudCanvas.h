@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/Scene.h"
+
+namespace zumbra {
+class Canvas;
+class Button;
+}  // namespace zumbra
+
+namespace zumbra::game {
+
+class UICounter;
+class LevelProgressBar;
+
+// The first heads-up display: level bar with its badge (top left), the honey, coin and diamond
+// counters (top right) and a settings button, inside the safe area. Reference 1080×1920.
+struct HudCanvas {
+    Canvas* canvas = nullptr;
+    UICounter* honey = nullptr;
+    UICounter* coins = nullptr;
+    UICounter* diamonds = nullptr;
+    LevelProgressBar* levelBar = nullptr;
+    Button* settingsButton = nullptr;
+    SceneObject* leftGameInfo = nullptr;
+    SceneObject* rightGameInfo = nullptr;
+
+    static HudCanvas Build(Scene& scene, SceneObject* parent = nullptr);
+};
+
+}  // namespace zumbra::game

@@ -1,0 +1,97 @@
+#include "game/visual/IslandVisual.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/WorldText.h"
+#include "game/bee/IslandMaterials.h"
+#include "game/visual/VisualAssets.h"
+
+namespace zumbra::game {
+
+void IslandVisual::OnCreate() {
+    EnsureBuilt();
+}
+
+void IslandVisual::Rebuild() {
+    builtSize_ = glm::vec2(-1.0f);
+}
+
+void IslandVisual::EnsureBuilt() {
+    glm::vec2 s = size;
+    if (s.x <= 0 || s.y <= 0) {
+        if (auto* box = object().Get<Collider>(); box && box->shape == Collider::Shape::Box)
+            s = {box->size.x, box->size.z};
+        if (s.x <= 0 || s.y <= 0) s = {20.0f, 20.0f};
+    }
+    int variant = topVariant;
+    if (variant < 0) {
+        const glm::vec3 p = object().position();
+        variant = int(std::abs(std::floor(p.x / 20.0f) * 7 + std::floor(p.z / 20.0f) * 3));
+    }
+    if (ground_ && s == builtSize_ && topSet == builtSet_ && variant == builtVariant_) return;
+    builtSize_ = s;
+    builtSet_ = topSet;
+    builtVariant_ = variant;
+    const glm::vec4 top = IslandMaterials::Get().GetIslandTopColor(topSet, variant);
+    const glm::vec4 grassSide = glm::vec4(glm::vec3(top) * 0.82f, 1.0f);
+    const glm::vec4 earth(0.66f, 0.47f, 0.3f, 1.0f);
+    const glm::vec4 earthLow(0.55f, 0.38f, 0.24f, 1.0f);
+    MeshBuilder b;
+    // Grass slab over an earth body; a tiny inset keeps neighbouring islands' edges readable.
+    const float inset = 0.15f;
+    const float grass = 0.6f;
+    b.Box({0, -grass * 0.5f, 0}, {s.x - inset, grass, s.y - inset}, grassSide, top);
+    b.Box({0, -grass - 1.0f, 0}, {s.x - inset - 0.3f, 2.0f, s.y - inset - 0.3f}, earth);
+    b.Box({0, -grass - 2.0f - (depth - 2.0f) * 0.5f, 0},
+          {s.x - inset - 0.6f, depth - 2.0f, s.y - inset - 0.6f}, earthLow);
+    ground_ = b.Build("IslandGround");
+    MeshBuilder o;
+    const float w = 0.5f, hx = s.x * 0.5f - 0.6f, hz = s.y * 0.5f - 0.6f;
+    const glm::vec4 white(1.0f);
+    o.Quad({0, 0, hz}, {hx * 2 + w, w}, white).Quad({0, 0, -hz}, {hx * 2 + w, w}, white);
+    o.Quad({hx, 0, 0}, {w, hz * 2 - w}, white).Quad({-hx, 0, 0}, {w, hz * 2 - w}, white);
+    outline_ = o.Build("IslandOutline");
+}
+
+WorldText* IslandVisual::priceLabel() {
+    if (!label_) {
+        label_ = scene().CreateObject("PriceLabel", &object());
+        auto* t = label_->AddBehaviour<WorldText>();
+        t->fontSize = 2.2f;
+    }
+    return label_->Get<WorldText>();
+}
+
+void IslandVisual::LateFrameUpdate() {
+    if (!locked && !label_) return;
+    WorldText* t = priceLabel();
+    t->visible = locked && !priceText.empty();
+    t->text = priceText;
+    // The label floats over the board at the water line, whatever the box's height is now.
+    const glm::vec3 p = object().position();
+    label_->SetPosition({p.x, waterLevel + 3.2f, p.z});
+}
+
+void IslandVisual::Draw(IRenderer& r) {
+    EnsureBuilt();
+    const VisualAssets& a = VisualAssets::Get();
+    const glm::vec3 p = object().position();
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(object().rotation());
+    // Sunk below the sea: nothing of the ground shows.
+    if (p.y > waterLevel - 0.2f) r.DrawMesh(*ground_, *a.islandGround, m);
+    if (locked) {
+        r.DrawMesh(*outline_, *a.lockedOutline,
+                   glm::translate(glm::mat4(1.0f), glm::vec3(p.x, waterLevel + 0.25f, p.z)) *
+                       glm::mat4_cast(object().rotation()));
+        if (!priceText.empty())
+            r.DrawMesh(*a.pricePanelMesh, *a.pricePanel,
+                       glm::translate(glm::mat4(1.0f), glm::vec3(p.x, waterLevel + 0.05f, p.z)));
+    }
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,12 @@
+#pragma once
+// The game's visual behaviours. They read plain public state (a position, a count, a colour set,
+// a petal count) and can be attached by world files or by the rule objects:
+//   IslandVisual, SeaVisual, BeeModel, HoneyStackVisual, FlowerVisual, HoneyHexesVisual,
+//   CurrencyStreamVisual, BuildingPlaceholder; shared meshes and materials in VisualAssets.
+
+namespace zumbra::game {
+
+// Registers the visual behaviours (and the engine's UI behaviours) with the world registry.
+void RegisterVisualBehaviours();
+
+}  // namespace zumbra::game
