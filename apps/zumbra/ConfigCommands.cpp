@@ -1,0 +1,166 @@
+#include "apps/zumbra/ConfigCommands.h"
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "apps/zumbra/Options.h"
+#include "apps/zumbra/Snapshot.h"
+#include "engine/core/Paths.h"
+#include "engine/storage/SettingsStore.h"
+#include "framework/core/ApplicationPaths.h"
+#include "framework/core/AtomicFile.h"
+#include "framework/core/Config.h"
+#include "framework/core/ConfigTools.h"
+#include "framework/core/Core.h"
+#include "framework/core/PropertyTree.h"
+
+namespace zumbra::app {
+
+namespace {
+
+struct ToolArgs {
+    std::vector<std::string> positional;
+    std::optional<std::filesystem::path> dataDir;
+};
+
+ToolArgs ParseToolArgs(const std::vector<std::string>& args, std::size_t from) {
+    ToolArgs out;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--data-dir") {
+            if (i + 1 >= args.size()) throw UsageError("--data-dir needs a folder");
+            out.dataDir = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError(fmt::format("unknown option \"{}\"", a));
+        } else {
+            out.positional.push_back(a);
+        }
+    }
+    return out;
+}
+
+std::filesystem::path UseDataDir(const ToolArgs& a) {
+    if (a.dataDir) Paths::SetDataDir(*a.dataDir);
+    vornix::ApplicationPaths::CacheRuntimeValues();
+    return Paths::DataDir() / "settings.db";
+}
+
+// The game's store, opened only when the configuration actually needs a stored key.
+class LazyStore {
+public:
+    explicit LazyStore(std::filesystem::path path) : path_(std::move(path)) {}
+    SettingsStore& Get() {
+        if (!store_) store_ = std::make_unique<SettingsStore>(path_);
+        return *store_;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::unique_ptr<SettingsStore> store_;
+};
+
+// Points Core's configuration loader at the store for the length of one command.
+class ToolConfig {
+public:
+    explicit ToolConfig(LazyStore& store) {
+        vornix::ConfigToolsOptions options;
+        options.prefs = [&store]() -> SettingsStore& { return store.Get(); };
+        vornix::Core::ConfigTools().Configure(std::move(options));
+    }
+    ~ToolConfig() { vornix::Core::ConfigTools().Configure({}); }
+    ToolConfig(const ToolConfig&) = delete;
+    ToolConfig& operator=(const ToolConfig&) = delete;
+};
+
+bool LoadEffectiveConfig() {
+    try {
+        vornix::Core::ConfigTools().LoadFromDisk(true);
+        return true;
+    } catch (const vornix::ConfigCorruptedError& e) {
+        fmt::print(stderr, "zumbra: the shipped configuration is corrupt: {}\n", e.what());
+        return false;
+    }
+}
+
+bool IsJsonObject(const std::string& text) {
+    try {
+        return vornix::ParseJsonText(text).is_object();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ShowConfig(const ToolArgs& a) {
+    if (!a.positional.empty()) throw UsageError("config show takes no arguments");
+    LazyStore store(UseDataDir(a));
+    ToolConfig scope(store);
+    if (!LoadEffectiveConfig()) return 1;
+    fmt::print("{}\n", vornix::Core::Config().tree().ToJson(2));
+    return 0;
+}
+
+int ApplyPatchFile(const ToolArgs& a) {
+    if (a.positional.size() != 1) throw UsageError("config apply-patch needs one patch file");
+    const std::filesystem::path file = a.positional[0];
+    auto text = vornix::AtomicFile::Read(file);
+    if (!text) {
+        fmt::print(stderr, "zumbra: cannot read {}\n", file.string());
+        return 1;
+    }
+    LazyStore store(UseDataDir(a));
+    ToolConfig scope(store);
+    vornix::PatchResult result;
+    if (!IsJsonObject(*text)) {
+        // Refused before anything is loaded, so a bad patch leaves every stored file alone.
+        result = vornix::Core::ConfigTools().ApplyPatch(*text);
+    } else {
+        if (!LoadEffectiveConfig()) return 1;
+        result = vornix::Core::ConfigTools().ApplyPatch(*text);
+    }
+    switch (result) {
+        case vornix::PatchResult::Applied:
+            fmt::print("patch applied\n");
+            return 0;
+        case vornix::PatchResult::Identical:
+            fmt::print("patch already applied\n");
+            return 0;
+        default:
+            fmt::print(stderr, "zumbra: patch refused ({})\n", vornix::PatchResultName(result));
+            return 1;
+    }
+}
+
+}  // namespace
+
+int RunConfigCommand(const std::vector<std::string>& args) {
+    if (args.empty()) throw UsageError("config needs show or apply-patch");
+    const ToolArgs a = ParseToolArgs(args, 1);
+    if (args[0] == "show") return ShowConfig(a);
+    if (args[0] == "apply-patch") return ApplyPatchFile(a);
+    throw UsageError(fmt::format("unknown config command \"{}\"", args[0]));
+}
+
+int RunPrefsCommand(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "dump") throw UsageError("prefs needs dump");
+    const ToolArgs a = ParseToolArgs(args, 1);
+    if (!a.positional.empty()) throw UsageError("prefs dump takes no arguments");
+    const auto path = UseDataDir(a);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        fmt::print("{{}}\n");  // nothing stored yet; do not create the store just to read it
+        return 0;
+    }
+    SettingsStore store(path);
+    if (!store.lastError().empty()) {
+        fmt::print(stderr, "zumbra: cannot read {}: {}\n", path.string(), store.lastError());
+        return 1;
+    }
+    fmt::print("{}\n", PrefsJson(store));
+    return 0;
+}
+
+}  // namespace zumbra::app
