@@ -153,13 +153,19 @@ void main() {
 }
 )";
 
+// Each renderer (and so each GL context) has its own generation; a slot made by an earlier one
+// names objects of a dead context and is made again.
+int currentGeneration = 0;
+
 struct MeshGpu {
+    int generation = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     bool hasColors = false;
 };
 
 struct TextureGpu {
+    int generation = 0;
     GLuint id = 0;
 };
 
@@ -209,6 +215,8 @@ struct GLRenderer::Impl {
     glm::vec4* mappedColors = nullptr;
     std::shared_ptr<DeleteQueue> deletes = std::make_shared<DeleteQueue>();
     GLuint whiteTexture = 0;
+    int generation = ++currentGeneration;
+    glm::vec4 planes[6];
 
     struct Item {
         const Mesh* mesh;
@@ -250,6 +258,7 @@ struct GLRenderer::Impl {
         if (!mesh.gpu.data) {
             std::weak_ptr<DeleteQueue> q = deletes;
             auto* g = new MeshGpu();
+            g->generation = generation;
             glGenVertexArrays(1, &g->vao);
             glGenBuffers(1, &g->vbo);
             glGenBuffers(1, &g->ebo);
@@ -308,9 +317,14 @@ struct GLRenderer::Impl {
     GLuint TextureId(const Texture* t) {
         if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < std::size_t(t->width) * t->height * 4)
             return whiteTexture;
+        if (t->gpu.data && static_cast<TextureGpu*>(t->gpu.data.get())->generation != generation) {
+            t->gpu.data.reset();
+            t->gpu.version = ~std::uint64_t(0);
+        }
         if (!t->gpu.data) {
             std::weak_ptr<DeleteQueue> q = deletes;
             auto* g = new TextureGpu();
+            g->generation = generation;
             glGenTextures(1, &g->id);
             t->gpu.data = std::shared_ptr<void>(g, [q](void* p) {
                 auto* tg = static_cast<TextureGpu*>(p);
@@ -387,8 +401,6 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) {
     }
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     Impl& im = *r->impl_;
-    const GLuint vs0 = 0;
-    (void)vs0;
     for (int k = 0; k < kShaderCount; ++k) {
         const std::string head = std::string("#version 330 core\n") + kDefines[k];
         GLuint vs = Compile(GL_VERTEX_SHADER, head + kVertex, error);
@@ -470,6 +482,11 @@ void GLRenderer::BeginFrame(const Camera* camera, int width, int height) {
         im.camRight = o.right();
         im.camUp = o.up();
         im.clearColor = camera->backgroundColor;
+        // Frustum planes (Gribb–Hartmann) from the rows of the view-projection.
+        const glm::mat4 m = glm::transpose(im.viewProj);
+        const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                     m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+        for (int i = 0; i < 6; ++i) im.planes[i] = planes[i] / glm::length(glm::vec3(planes[i]));
     }
     im.uiProj = glm::ortho(0.0f, float(im.width), 0.0f, float(im.height), -1.0f, 1.0f);
     if (instancing_) im.Map();
@@ -493,6 +510,10 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
                          const glm::vec4* colors, int count) {
     if (count <= 0 || !matrices || mesh.positions.empty() || mesh.indices.empty()) return;
     Impl& im = *impl_;
+    // Single 3D draws outside the view are dropped here (islands of a large world).
+    if (count == 1 && im.hasCamera && material.shader != "ui" && material.shader != "text" &&
+        !Visible(mesh, matrices[0]))
+        return;
     Impl::Item it{};
     it.mesh = &mesh;
     it.material = &material;
@@ -536,6 +557,23 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
     }
     instances_ += count;
     im.items.push_back(it);
+}
+
+bool GLRenderer::Visible(const Mesh& mesh, const glm::mat4& model) const {
+    if (mesh.bounds.extents == glm::vec3(0.0f)) return true;  // bounds never computed: draw it
+    const glm::vec3 c = glm::vec3(model * glm::vec4(mesh.bounds.center, 1.0f));
+    const glm::mat3 a(model);
+    glm::vec3 e(0.0f);
+    for (int i = 0; i < 3; ++i) e += glm::abs(a[i]) * mesh.bounds.extents[i];
+    for (const glm::vec4& p : impl_->planes) {
+        const glm::vec3 n(p);
+        if (glm::dot(n, c) + p.w + glm::dot(glm::abs(n), e) < 0) return false;
+    }
+    return true;
+}
+
+void GLRenderer::Finish() {
+    glFinish();
 }
 
 void GLRenderer::EndFrame() {

@@ -42,6 +42,10 @@ public:
     float fogEnd = 260.0f;
 
     int instancesLastFrame() const { return lastInstances_; }
+    // Waits until the GPU has drawn everything (benchmarks).
+    void Finish();
+    // Whether a mesh's bounds at `model` touch the current camera's view.
+    bool Visible(const Mesh& mesh, const glm::mat4& model) const;
 
 private:
     struct Impl;
