@@ -42,7 +42,8 @@ public:
         std::lock_guard lock(mutex_);
         if (auto cached = Cached(key)) {
             if (auto typed = std::dynamic_pointer_cast<T>(cached)) return typed;
-            LogIncompatible(typeid(T), typeid(*cached));
+            const ConfigNode& held = *cached;
+            LogIncompatible(typeid(T), typeid(held));
         }
         auto node = std::make_shared<T>();
         node->key_ = std::string(key);

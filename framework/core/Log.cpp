@@ -10,11 +10,11 @@ void Log::Write(Severity severity, std::uint32_t priority, const LogText& messag
 }
 
 void Log::Dispatch(Severity severity, std::uint32_t priority, const MessageArgs& message,
-                   const zumbra::SceneObject* context, const std::source_location& site) {
+                   const zumbra::SceneObject* context, const SourceLocation& site) {
     Logger::Instance().Log(severity, priority, message, context, site.function_name());
 }
 
-void Log::AddConfig(OutputConfigPtr config, std::source_location site) {
+void Log::AddConfig(OutputConfigPtr config, SourceLocation site) {
     Logger::Instance().AddConfig(std::move(config), site);
 }
 
@@ -22,7 +22,7 @@ void Log::RemoveConfig(const OutputConfigPtr& config) {
     Logger::Instance().RemoveConfig(config);
 }
 
-bool Log::CanDisplayLog(std::uint32_t priority, Severity severity, std::source_location site) {
+bool Log::CanDisplayLog(std::uint32_t priority, Severity severity, SourceLocation site) {
     std::vector<std::string> categories;
     return Logger::Instance().CanDisplayLog(priority, severity, categories, site.function_name());
 }

@@ -4,11 +4,11 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+#include "framework/core/SourceLocation.h"
 
 #include "framework/core/LoggerOutputConfig.h"
 #include "framework/core/MessageArgs.h"
@@ -27,11 +27,11 @@ class Logger;
 struct LogText {
     template <class S>
     requires std::is_convertible_v<const S&, std::string_view> LogText(
-        const S& text, std::source_location site = std::source_location::current())  // NOLINT: implicit
+        const S& text, SourceLocation site = SourceLocation::current())  // NOLINT: implicit
         : text(text), site(site) {}
 
     std::string_view text;
-    std::source_location site;
+    SourceLocation site;
 };
 
 // A function that builds a message; called only when an output takes the message.
@@ -45,65 +45,64 @@ concept MessageBuilder =
 //   Log::Error([&] { return Describe(state); });
 class Log {
 public:
-#define VORNIX_LOG_SEVERITY(Name)                                                                        \
-    static void Name(LogText message) {                                                                  \
-        Write(Severity::Name, 0, message, nullptr);                                                      \
-    }                                                                                                    \
-    static void Name(LogText message, std::uint32_t priority) {                                          \
-        Write(Severity::Name, priority, message, nullptr);                                               \
-    }                                                                                                    \
-    static void Name(LogText message, const zumbra::SceneObject& context) {                              \
-        Write(Severity::Name, 0, message, &context);                                                     \
-    }                                                                                                    \
-    static void Name(LogText message, std::uint32_t priority, const zumbra::SceneObject& context) {      \
-        Write(Severity::Name, priority, message, &context);                                              \
-    }                                                                                                    \
-    template <MessageBuilder F>                                                                          \
-    static void Name(F&& build, std::source_location site = std::source_location::current()) {           \
-        WriteBuilt(Severity::Name, 0, build, nullptr, site);                                             \
-    }                                                                                                    \
-    template <MessageBuilder F>                                                                          \
-    static void Name(F&& build, std::uint32_t priority,                                                  \
-                     std::source_location site = std::source_location::current()) {                      \
-        WriteBuilt(Severity::Name, priority, build, nullptr, site);                                      \
-    }                                                                                                    \
-    template <MessageBuilder F>                                                                          \
-    static void Name(F&& build, const zumbra::SceneObject& context,                                      \
-                     std::source_location site = std::source_location::current()) {                      \
-        WriteBuilt(Severity::Name, 0, build, &context, site);                                            \
-    }                                                                                                    \
-    template <MessageBuilder F>                                                                          \
-    static void Name(F&& build, std::uint32_t priority, const zumbra::SceneObject& context,              \
-                     std::source_location site = std::source_location::current()) {                      \
-        WriteBuilt(Severity::Name, priority, build, &context, site);                                     \
-    }                                                                                                    \
-    template <class... A>                                                                                \
-    static void Name##Format(LogText format, const A&... args) {                                         \
-        WriteFormat(Severity::Name, 0, format, nullptr, args...);                                        \
-    }                                                                                                    \
-    template <class... A>                                                                                \
-    static void Name##Format(std::uint32_t priority, LogText format, const A&... args) {                 \
-        WriteFormat(Severity::Name, priority, format, nullptr, args...);                                 \
-    }                                                                                                    \
-    template <class... A>                                                                                \
-    static void Name##Format(const zumbra::SceneObject& context, LogText format, const A&... args) {     \
-        WriteFormat(Severity::Name, 0, format, &context, args...);                                       \
-    }                                                                                                    \
-    template <class... A>                                                                                \
-    static void Name##Format(const zumbra::SceneObject& context, std::uint32_t priority, LogText format, \
-                             const A&... args) {                                                         \
-        WriteFormat(Severity::Name, priority, format, &context, args...);                                \
-    }                                                                                                    \
-    static void Name##Format(LogText format, const std::vector<std::string>& parameters) {               \
-        WriteParameters(Severity::Name, 0, format, nullptr, parameters);                                 \
-    }                                                                                                    \
-    static void Name##Format(std::uint32_t priority, LogText format,                                     \
-                             const std::vector<std::string>& parameters) {                               \
-        WriteParameters(Severity::Name, priority, format, nullptr, parameters);                          \
-    }                                                                                                    \
-    static void Name##Format(const zumbra::SceneObject& context, LogText format,                         \
-                             const std::vector<std::string>& parameters) {                               \
-        WriteParameters(Severity::Name, 0, format, &context, parameters);                                \
+#define VORNIX_LOG_SEVERITY(Name)                                                                          \
+    static void Name(LogText message) {                                                                    \
+        Write(Severity::Name, 0, message, nullptr);                                                        \
+    }                                                                                                      \
+    static void Name(LogText message, std::uint32_t priority) {                                            \
+        Write(Severity::Name, priority, message, nullptr);                                                 \
+    }                                                                                                      \
+    static void Name(LogText message, const zumbra::SceneObject& context) {                                \
+        Write(Severity::Name, 0, message, &context);                                                       \
+    }                                                                                                      \
+    static void Name(LogText message, std::uint32_t priority, const zumbra::SceneObject& context) {        \
+        Write(Severity::Name, priority, message, &context);                                                \
+    }                                                                                                      \
+    template <MessageBuilder F>                                                                            \
+    static void Name(F&& build, SourceLocation site = SourceLocation::current()) {                         \
+        WriteBuilt(Severity::Name, 0, build, nullptr, site);                                               \
+    }                                                                                                      \
+    template <MessageBuilder F>                                                                            \
+    static void Name(F&& build, std::uint32_t priority, SourceLocation site = SourceLocation::current()) { \
+        WriteBuilt(Severity::Name, priority, build, nullptr, site);                                        \
+    }                                                                                                      \
+    template <MessageBuilder F>                                                                            \
+    static void Name(F&& build, const zumbra::SceneObject& context,                                        \
+                     SourceLocation site = SourceLocation::current()) {                                    \
+        WriteBuilt(Severity::Name, 0, build, &context, site);                                              \
+    }                                                                                                      \
+    template <MessageBuilder F>                                                                            \
+    static void Name(F&& build, std::uint32_t priority, const zumbra::SceneObject& context,                \
+                     SourceLocation site = SourceLocation::current()) {                                    \
+        WriteBuilt(Severity::Name, priority, build, &context, site);                                       \
+    }                                                                                                      \
+    template <class... A>                                                                                  \
+    static void Name##Format(LogText format, const A&... args) {                                           \
+        WriteFormat(Severity::Name, 0, format, nullptr, args...);                                          \
+    }                                                                                                      \
+    template <class... A>                                                                                  \
+    static void Name##Format(std::uint32_t priority, LogText format, const A&... args) {                   \
+        WriteFormat(Severity::Name, priority, format, nullptr, args...);                                   \
+    }                                                                                                      \
+    template <class... A>                                                                                  \
+    static void Name##Format(const zumbra::SceneObject& context, LogText format, const A&... args) {       \
+        WriteFormat(Severity::Name, 0, format, &context, args...);                                         \
+    }                                                                                                      \
+    template <class... A>                                                                                  \
+    static void Name##Format(const zumbra::SceneObject& context, std::uint32_t priority, LogText format,   \
+                             const A&... args) {                                                           \
+        WriteFormat(Severity::Name, priority, format, &context, args...);                                  \
+    }                                                                                                      \
+    static void Name##Format(LogText format, const std::vector<std::string>& parameters) {                 \
+        WriteParameters(Severity::Name, 0, format, nullptr, parameters);                                   \
+    }                                                                                                      \
+    static void Name##Format(std::uint32_t priority, LogText format,                                       \
+                             const std::vector<std::string>& parameters) {                                 \
+        WriteParameters(Severity::Name, priority, format, nullptr, parameters);                            \
+    }                                                                                                      \
+    static void Name##Format(const zumbra::SceneObject& context, LogText format,                           \
+                             const std::vector<std::string>& parameters) {                                 \
+        WriteParameters(Severity::Name, 0, format, &context, parameters);                                  \
     }
 
     VORNIX_LOG_SEVERITY(Info)
@@ -111,12 +110,11 @@ public:
     VORNIX_LOG_SEVERITY(Error)
 #undef VORNIX_LOG_SEVERITY
 
-    static void AddConfig(OutputConfigPtr config,
-                          std::source_location site = std::source_location::current());
+    static void AddConfig(OutputConfigPtr config, SourceLocation site = SourceLocation::current());
     static void RemoveConfig(const OutputConfigPtr& config);
     // Whether the default output configuration would write such a message from here.
     static bool CanDisplayLog(std::uint32_t priority, Severity severity,
-                              std::source_location site = std::source_location::current());
+                              SourceLocation site = SourceLocation::current());
     static bool AutogenerateCategories();
     static void SetAutogenerateCategories(bool on);
     static bool IsCreated();
@@ -125,11 +123,11 @@ private:
     static void Write(Severity severity, std::uint32_t priority, const LogText& message,
                       const zumbra::SceneObject* context);
     static void Dispatch(Severity severity, std::uint32_t priority, const MessageArgs& message,
-                         const zumbra::SceneObject* context, const std::source_location& site);
+                         const zumbra::SceneObject* context, const SourceLocation& site);
 
     template <class F>
     static void WriteBuilt(Severity severity, std::uint32_t priority, F& build,
-                           const zumbra::SceneObject* context, const std::source_location& site) {
+                           const zumbra::SceneObject* context, const SourceLocation& site) {
         using Fn = std::remove_reference_t<F>;
         MessageArgs message(
             [](const void* state) -> std::string {

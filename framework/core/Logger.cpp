@@ -111,7 +111,7 @@ void Logger::AttachLoaders(std::vector<std::unique_ptr<ILoggerOutputConfigLoader
     SetAutogenerateCategories(autogenerate);
 }
 
-void Logger::AddConfig(OutputConfigPtr config, std::source_location site) {
+void Logger::AddConfig(OutputConfigPtr config, SourceLocation site) {
     if (!config) return;
     std::vector<std::string> warnings;
     {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <vector>
+#include "framework/core/SourceLocation.h"
 
 #include "framework/core/LoggerOutput.h"
 #include "framework/core/LoggerOutputConfig.h"
@@ -49,7 +49,7 @@ public:
     void AttachLoaders(std::vector<std::unique_ptr<ILoggerOutputConfigLoader>> loaders);
 
     // site: who asked, for the categories of the logger's own warnings.
-    void AddConfig(OutputConfigPtr config, std::source_location site = std::source_location::current());
+    void AddConfig(OutputConfigPtr config, SourceLocation site = SourceLocation::current());
     void RemoveConfig(const OutputConfigPtr& config);
 
     // The display test. categories: the message's own; derived caller categories are appended when
