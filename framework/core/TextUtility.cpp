@@ -69,9 +69,10 @@ bool IsUtf8(locale_t l) {
 
 Culture ResolveCulture(std::string_view culture) {
     static std::mutex mutex;
-    static std::map<std::string, Culture, std::less<>> cache;
+    // Locales live for the whole process; the cache is never destroyed so they stay reachable.
+    static auto* cache = new std::map<std::string, Culture, std::less<>>();
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(culture); it != cache.end()) return it->second;
+    if (auto it = cache->find(culture); it != cache->end()) return it->second;
 
     locale_t l = static_cast<locale_t>(0);
     std::string language;
@@ -97,7 +98,7 @@ Culture ResolveCulture(std::string_view culture) {
     std::transform(language.begin(), language.end(), language.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     Culture resolved{l ? l : Utf8Fallback(), language == "tr" || language == "az"};
-    cache.emplace(std::string(culture), resolved);
+    cache->emplace(std::string(culture), resolved);
     return resolved;
 }
 

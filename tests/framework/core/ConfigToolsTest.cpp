@@ -51,7 +51,8 @@ protected:
         o.builtInConfigFile = root / "content" / "config.json";
         o.streamingAssetsDir = root / "StreamingAssets";
         o.persistentDataDir = root / "persistent";
-        o.generatedHash = CryptographyUtility::MD5(*AtomicFile::Read(root / "content" / "config.json"));
+        const auto shipped = AtomicFile::Read(root / "content" / "config.json");
+        o.generatedHash = shipped ? CryptographyUtility::MD5(*shipped) : "";
         o.prefs = [this]() -> zumbra::SettingsStore& { return store; };
         return o;
     }
