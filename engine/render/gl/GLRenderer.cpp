@@ -253,6 +253,10 @@ struct GLRenderer::Impl {
     }
 
     MeshGpu* Upload(const Mesh& mesh) {
+        if (mesh.gpu.data && static_cast<MeshGpu*>(mesh.gpu.data.get())->generation != generation) {
+            mesh.gpu.data.reset();
+            mesh.gpu.version = ~std::uint64_t(0);
+        }
         if (mesh.gpu.data && mesh.gpu.version == mesh.version)
             return static_cast<MeshGpu*>(mesh.gpu.data.get());
         if (!mesh.gpu.data) {

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/SoundSynth.h"
+#include "engine/audio/sdl/SdlAudio.h"
+#include "engine/core/Engine.h"
+
+namespace zumbra {
+namespace {
+
+TEST(AudioTest, PositionalVolumeFallsOffLinearlyBetweenMinAndMax) {
+    Engine engine;
+    SceneObject* o = engine.scene().CreateObject("Source");
+    auto* src = o->AddBehaviour<AudioSource>();
+    src->volume = 0.8f;
+    src->minDistance = 1;
+    src->maxDistance = 11;
+    struct Case {
+        float blend, distance, expected;
+    };
+    const Case cases[] = {{1, 0, 0.8f},  {1, 1, 0.8f},  {1, 6, 0.4f},    {1, 11, 0.0f},
+                          {1, 30, 0.0f}, {0, 30, 0.8f}, {0.5f, 11, 0.4f}};
+    for (const Case& c : cases) {
+        src->spatialBlend = c.blend;
+        EXPECT_NEAR(src->EffectiveVolume({c.distance, 0, 0}), c.expected, 1e-5f)
+            << c.blend << " at " << c.distance;
+    }
+}
+
+TEST(AudioTest, SynthesizedClipsHaveTheirLengthAndPeak) {
+    SoundSynth s(0.5f, 22050);
+    s.Tone(0, 0.5f, 440, 880, SoundSynth::Wave::Sine, 0.3f).Noise(0.1f, 0.2f, 0.5f, 0.5f);
+    auto clip = s.Finish("test", 0.5f);
+    EXPECT_NEAR(clip->length(), 0.5f, 1e-4f);
+    int peak = 0;
+    for (auto v : clip->samples) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_NEAR(peak, 0.5 * 32767, 2);
+    // Deterministic: the same recipe gives the same samples.
+    SoundSynth t(0.5f, 22050);
+    t.Tone(0, 0.5f, 440, 880, SoundSynth::Wave::Sine, 0.3f).Noise(0.1f, 0.2f, 0.5f, 0.5f);
+    EXPECT_EQ(t.Finish("again", 0.5f)->samples, clip->samples);
+    // Silence stays silent instead of dividing by zero.
+    auto quiet = SoundSynth(0.1f).Finish("quiet");
+    for (auto v : quiet->samples) EXPECT_EQ(v, 0);
+}
+
+TEST(AudioTest, MixerPlaysAndStopsSourcesOnTheDummyDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto mixer = SdlAudio::Open(&error);
+    if (!mixer) GTEST_SKIP() << "no audio device: " << error;
+    SdlAudio* m = mixer.get();
+    Engine engine;
+    engine.SetAudio(std::move(mixer));
+    SceneObject* o = engine.scene().CreateObject("Source");
+    auto* src = o->AddBehaviour<AudioSource>();
+    SoundSynth s(1.0f);
+    s.Tone(0, 1.0f, 440, 440, SoundSynth::Wave::Sine, 0.5f);
+    src->clip = s.Finish("beep");
+    src->loop = true;
+    engine.Frame(0.016f);
+    src->Play();
+    EXPECT_EQ(m->plays(), 1);
+    EXPECT_EQ(m->playingChannels(), 1);
+    engine.Frame(0.016f);
+    src->Stop();
+    EXPECT_EQ(m->playingChannels(), 0);
+    // A clip without samples plays nothing and does not fail.
+    auto empty = std::make_shared<AudioClip>();
+    empty->lengthOverride = 1.0f;
+    src->clip = empty;
+    src->Play();
+    EXPECT_EQ(m->playingChannels(), 0);
+    engine.Destroy(o);
+    engine.Frame(0.016f);
+}
+
+}  // namespace
+}  // namespace zumbra

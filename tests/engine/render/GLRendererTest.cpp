@@ -1,0 +1,160 @@
+#include "engine/render/gl/GLRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectFrame.h"
+#include "support/GoldenImage.h"
+
+namespace zumbra {
+namespace {
+
+std::shared_ptr<Material> Lit() {
+    auto m = std::make_shared<Material>();
+    m->shader = "lit";
+    return m;
+}
+
+// Draws a grid of boxes from one caller-owned array.
+class BoxField : public Behaviour {
+public:
+    std::shared_ptr<Mesh> mesh =
+        MeshBuilder().Box({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.5f, 0.2f, 1}).Build("box");
+    std::shared_ptr<Material> material = Lit();
+    std::array<glm::mat4, 50> matrices{};
+    BoxField() {
+        for (int i = 0; i < 50; ++i)
+            matrices[std::size_t(i)] =
+                glm::translate(glm::mat4(1.0f), glm::vec3(float(i % 10) * 2 - 9, 0, float(i / 10) * 2));
+    }
+    void Draw(IRenderer& r) override { r.DrawMeshInstanced(*mesh, *material, matrices.data(), 50); }
+};
+
+struct Stage {
+    Engine engine;
+    std::unique_ptr<Platform> platform;
+    std::string skip;
+    Stage() { platform = testing::OffscreenPlatform(engine, skip); }
+    void Camera(glm::vec3 pos, glm::vec3 euler) {
+        SceneObject* o = engine.scene().CreateObject("Camera");
+        o->localPosition = pos;
+        o->SetLocalEulerDegrees(euler);
+        o->AddBehaviour<zumbra::Camera>()->fieldOfView = 50;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) platform->Frame(1.0f / 60.0f);
+    }
+};
+
+TEST(GLRendererTest, OffscreenDriverIsTheOneAskedFor) {
+    Stage s;
+    if (!s.platform) GTEST_SKIP() << s.skip;
+    EXPECT_EQ(s.platform->videoDriver(), "offscreen");
+    EXPECT_EQ(s.platform->drawableWidth(), 720);
+    EXPECT_EQ(s.platform->drawableHeight(), 1280);
+    EXPECT_EQ(s.engine.screenWidth(), 720);
+}
+
+TEST(GLRendererTest, PrimitivesLightParticlesAndTextMatchTheGolden) {
+    Stage s;
+    if (!s.platform) GTEST_SKIP() << s.skip;
+    s.Camera({0, 8, -14}, {28, 0, 0});
+    Scene& sc = s.engine.scene();
+    auto add = [&](std::shared_ptr<Mesh> mesh, glm::vec3 pos) {
+        SceneObject* o = sc.CreateObject(mesh->name);
+        o->localPosition = pos;
+        auto* mr = o->AddBehaviour<MeshRenderer>();
+        mr->mesh = mesh;
+        mr->material = Lit();
+    };
+    add(MeshBuilder().Box({0, -0.5f, 0}, {20, 1, 20}, {0.5f, 0.8f, 0.4f, 1}).Build("ground"), {0, 0, 0});
+    add(MeshBuilder().HexPrism({0, 1, 0}, 1, 0.6f, 2, {1, 0.7f, 0.1f, 1}, {1, 0.85f, 0.3f, 1}).Build("hex"),
+        {-3, 0, 0});
+    add(MeshBuilder().Ellipsoid({0, 1.2f, 0}, {1.2f, 1.2f, 1.2f}, 12, 8, {0.3f, 0.6f, 1, 1}).Build("ball"),
+        {0, 0, 0});
+    add(MeshBuilder().Cylinder({0, 0, 0}, 1, 0, 2.5f, 8, {0.9f, 0.3f, 0.3f, 1}).Build("cone"), {3, 0, 0});
+    SceneObject* fx = sc.CreateObject("Particles");
+    fx->localPosition = {0, 3, 2};
+    auto* ps = fx->AddBehaviour<ParticleSystem>();
+    ps->material = std::make_shared<Material>();
+    ps->material->shader = "particle";
+    ps->velocity = {0, 2, 0};
+    ps->rate = 40;
+    SceneObject* ui = sc.CreateObject("Canvas");
+    ui->AddBehaviour<Canvas>();
+    SceneObject* label = sc.CreateObject("Label", ui);
+    label->AddBehaviour<RectFrame>()->SetAnchored({0.5f, 1}, {900, 160}, {0, -140});
+    auto* t = label->AddBehaviour<Text>();
+    t->text = "Zumbra 123<br>honey <sprite index=0> coin <sprite index=2>";
+    t->fontSize = 60;
+    s.Frames(20);
+    testing::ExpectMatchesGolden(*s.platform, "engine_primitives");
+}
+
+TEST(GLRendererTest, FallbackWithoutInstancingDrawsTheSamePictureOneByOne) {
+    std::vector<unsigned char> images[2];
+    int calls[2] = {0, 0};
+    for (int mode = 0; mode < 2; ++mode) {
+        Stage s;
+        if (!s.platform) GTEST_SKIP() << s.skip;
+        s.platform->renderer().SetInstancing(mode == 0);
+        s.Camera({0, 12, -16}, {35, 0, 0});
+        s.engine.scene().CreateObject("Boxes")->AddBehaviour<BoxField>();
+        s.Frames(2);
+        calls[mode] = s.engine.lastFrameDrawCalls();
+        int w = 0, h = 0;
+        ASSERT_TRUE(s.platform->renderer().ReadPixels(images[mode], w, h));
+    }
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 50);
+    const testing::ImageDiff d = testing::Compare(images[0], images[1].data(), images[0].size() / 4);
+    EXPECT_LT(d.meanAbs, 0.01);
+}
+
+TEST(GLRendererTest, MeshesOutsideTheViewAreNotDrawn) {
+    Stage s;
+    if (!s.platform) GTEST_SKIP() << s.skip;
+    s.Camera({0, 10, -10}, {45, 0, 0});
+    auto mesh = MeshBuilder().Box({0, 0, 0}, {1, 1, 1}, glm::vec4(1)).Build("box");
+    for (float x : {0.0f, 500.0f, -500.0f}) {
+        SceneObject* o = s.engine.scene().CreateObject("Box");
+        o->localPosition = {x, 0, 0};
+        auto* mr = o->AddBehaviour<MeshRenderer>();
+        mr->mesh = mesh;
+        mr->material = Lit();
+    }
+    s.Frames(1);
+    EXPECT_EQ(s.engine.lastFrameDrawCalls(), 1);
+}
+
+TEST(GLRendererTest, ScreenshotIsAPngOfTheScreen) {
+    Stage s;
+    if (!s.platform) GTEST_SKIP() << s.skip;
+    s.Camera({0, 5, -5}, {45, 0, 0});
+    EXPECT_FALSE(
+        s.platform->SaveScreenshot(std::filesystem::path(ZUMBRA_BINARY_DIR) / "none.png"));  // nothing drawn
+    s.Frames(1);
+    const auto file = std::filesystem::path(ZUMBRA_BINARY_DIR) / "screenshot-test" / "shot.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(s.platform->SaveScreenshot(file));
+    int w = 0, h = 0, c = 0;
+    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &c, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 1280);
+    // The camera's background colour fills an empty scene.
+    EXPECT_NEAR(px[0], int(0.45f * 255), 2);
+    stbi_image_free(px);
+}
+
+}  // namespace
+}  // namespace zumbra
