@@ -36,8 +36,8 @@ private:
 
 class FontUtility {
 public:
-    // The engine's built-in font resource, looked up in the content's "fonts" folder.
-    static constexpr std::string_view kBuiltInFontResource = "Arial.ttf";
+    // The engine's built-in font (the one the UI text is drawn with), in the content's "fonts" folder.
+    static constexpr std::string_view kBuiltInFontResource = "DejaVuSans-Bold.ttf";
 
     // Loaded on first use from the built-in resource; null when that is missing (logged once).
     static std::shared_ptr<const Font> DefaultFont();

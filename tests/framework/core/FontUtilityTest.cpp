@@ -55,20 +55,19 @@ TEST_F(FontUtilityTest, AMissingCharacterSwitchesToTheDefaultFontWithAWarning) {
         << "only the first missing one";
 }
 
-TEST_F(FontUtilityTest, WithoutADefaultFontTheSourceFontStays) {
+TEST_F(FontUtilityTest, TheDefaultFontIsTheEnginesBuiltInFont) {
     FontUtility::SetDefaultFont(nullptr);
-    // The content folder has no built-in font in tests run from the source tree unless one ships.
-    if (FontUtility::DefaultFont()) GTEST_SKIP() << "a built-in font ships with the content";
-    EXPECT_EQ(FontUtility::ValidateText(latin, "xyz"), latin);
+    auto font = FontUtility::DefaultFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Name(), "DejaVuSans-Bold.ttf");
+    EXPECT_EQ(FontUtility::DefaultFont(), font) << "loaded once";
+    EXPECT_EQ(FontUtility::ValidateText(latin, "xyz"), font);
 }
 
 TEST(TrueTypeFont, LoadsAFontFileAndAnswersGlyphs) {
-    const std::filesystem::path candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-    std::shared_ptr<TrueTypeFont> font;
-    for (const auto& path : candidates) {
-        if (std::filesystem::exists(path)) font = TrueTypeFont::Load(path);
-    }
-    if (!font) GTEST_SKIP() << "no TrueType font on this machine";
+    auto font =
+        TrueTypeFont::Load(std::filesystem::path(ZUMBRA_CONTENT_DIR) / "fonts" / "DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(font);
     EXPECT_TRUE(font->HasGlyph(U'A'));
     EXPECT_TRUE(font->HasGlyph(U'\u00E9'));
     EXPECT_FALSE(font->HasGlyph(U'\uE000')) << "a private-use code point";
