@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "apps/zumbra/ConfigCommands.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/Options.h"
 #include "apps/zumbra/Snapshot.h"
@@ -23,10 +24,6 @@
 #include "game/world/Bridge.h"
 #include "game/world/Island.h"
 
-#if __has_include("apps/zumbra/ConfigCommands.h")
-#include "apps/zumbra/ConfigCommands.h"
-#define ZUMBRA_HAS_CONFIG_COMMANDS 1
-#endif
 
 namespace zumbra::app {
 
@@ -252,10 +249,8 @@ int Main(const std::vector<std::string>& args) {
         if (cmd == "sim") return RunSim(rest);
         if (cmd == "balance") return RunBalance(rest);
         if (cmd == "validate") return RunValidate(rest);
-#ifdef ZUMBRA_HAS_CONFIG_COMMANDS
         if (cmd == "config") return RunConfigCommand(rest);
         if (cmd == "prefs") return RunPrefsCommand(rest);
-#endif
         if (cmd == "--help" || cmd == "-h" || cmd == "help") {
             fmt::print("{}", kUsage);
             return 0;
