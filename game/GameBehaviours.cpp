@@ -1,9 +1,15 @@
 #include "game/GameBehaviours.h"
 
+#include "engine/ui/RectFrame.h"
 #include "engine/world/BehaviourRegistry.h"
 #include "game/bee/AnimateTRS.h"
+#include "game/bee/AnimatedBee.h"
+#include "game/bee/AutoCounterLabel.h"
 #include "game/bee/Bee.h"
+#include "game/bee/CurrencyLabel.h"
 #include "game/bee/Flower.h"
+#include "game/bee/FlowerParticles.h"
+#include "game/bee/Obstacle.h"
 #include "game/bee/TouchJoystick.h"
 #include "game/bee/WaterScaler.h"
 #include "game/core/GameManager.h"
@@ -25,7 +31,9 @@ void IslandFields(BehaviourRegistry::Fields<T> f) {
         .Add("price", &T::price)
         .Add("box", &T::box)
         .Add("pricePanel", &T::pricePanel)
-        .Add("flowersContainer", &T::flowersContainer);
+        .Add("flowersContainer", &T::flowersContainer)
+        .Add("textLabel", &T::textLabel)
+        .Add("baseColor", &T::baseColor);
 }
 }  // namespace
 
@@ -36,8 +44,18 @@ void RegisterGameBehaviours() {
         .Add("acceleration", &Bee::acceleration)
         .Add("maxSpeed", &Bee::maxSpeed)
         .Add("tutorialPosition", &Bee::tutorialPosition)
-        .Add("compassArrow", &Bee::compassArrow);
-    r.Register<TouchJoystick>("TouchJoystick").Add("radius", &TouchJoystick::radius);
+        .Add("compassArrow", &Bee::compassArrow)
+        .Add("diamondsTarget", &Bee::diamondsTarget)
+        .Add("stackAnchor", &Bee::stackAnchor)
+        .Add("animatedBee", &Bee::animatedBee);
+    r.Register<AnimatedBee>("AnimatedBee")
+        .Add("model", &AnimatedBee::model)
+        .Add("leftWing", &AnimatedBee::leftWing)
+        .Add("rightWing", &AnimatedBee::rightWing);
+    r.Register<TouchJoystick>("TouchJoystick")
+        .Add("radius", &TouchJoystick::radius)
+        .Add("ring", &TouchJoystick::ring)
+        .Add("handle", &TouchJoystick::handle);
     r.Register<WaterScaler>("WaterScaler");
     r.Register<VisibilityManager>("VisibilityManager");
     r.Register<ObjVisibility>("ObjVisibility").Add("visObject", &ObjVisibility::visObject);
@@ -56,9 +74,29 @@ void RegisterGameBehaviours() {
     IslandFields(r.Register<Island>("Island"));
     IslandFields(r.Register<Bridge>("Bridge").Add("bridgeId", &Bridge::bridgeId).Add("levelToUnlock", &Bridge::levelToUnlock));
     IslandFields(r.Register<ExitIsland>("ExitIsland"));
-    r.Register<Flower>("Flower").Add("flowerType", &Flower::flowerType).Add("isBig", &Flower::isBig);
-    r.Register<FlowersManager>("FlowersManager");
+    r.Register<Flower>("Flower")
+        .Add("flowerType", &Flower::flowerType)
+        .Add("isBig", &Flower::isBig)
+        .Add("flowerTop", &Flower::flowerTop);
+    auto flowerDef = [](FlowerDef FlowersManager::*def) {
+        return [def](FlowersManager& m, const AuthoredValue& v, LoadContext&, std::string& err) {
+            return FlowerDef::FromAuthored(m.*def, v, err);
+        };
+    };
+    r.Register<FlowersManager>("FlowersManager")
+        .Add("baseEatTime", &FlowersManager::baseEatTime)
+        .Add("baseHexInterval", &FlowersManager::baseHexInterval)
+        .Add("baseReviveTime", &FlowersManager::baseReviveTime)
+        .Custom("smallFlower", flowerDef(&FlowersManager::smallFlower))
+        .Custom("middleFlower", flowerDef(&FlowersManager::middleFlower))
+        .Custom("bigFlower", flowerDef(&FlowersManager::bigFlower));
     r.Register<FlowerParticles>("FlowerParticles");
+    r.Register<ObstacleCircle>("ObstacleCircle").Add("radius", &ObstacleCircle::radius);
+    r.Register<ObstacleBox>("ObstacleBox")
+        .Add("blockDistance", &ObstacleBox::blockDistance)
+        .Add("actionDistance", &ObstacleBox::actionDistance);
+    r.Register<CurrencyLabel>("CurrencyLabel");
+    r.Register<AutoCounterLabel>("AutoCounterLabel");
     r.Register<InteractiveObject>("InteractiveObject")
         .Add("alwaysUpdate", &InteractiveObject::alwaysUpdate)
         .Add("itemId", &InteractiveObject::itemId)

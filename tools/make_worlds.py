@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the starter world files content/worlds/World_*.json from the compact layouts below.
+"""Writes the starter world files content/worlds/World_*.json from the compact layouts below, and
+the small worlds the tests and benchmarks load (tests/fixtures/content/worlds/Bee*.json).
 
 A layout is a grid of 20x20 islands: each cell is
-  "S" free start island, "h<n>" island priced n honey, "m<n>" priced n money,
+  "S" free start island, "F" another free island, "h<n>" island priced n honey, "m<n>" priced n money,
   "b<id>" bridge (price and level from the world's balance), "E<n>" the exit priced n diamonds, "." sea.
+Free and honey islands carry flowers: each island's flowers stand in its "Flowers" container,
+given as (x, z offset from the island's centre, flower type, bigger variant).
+The three flower types (petal count and shapes, economies with hexesPerEmit) are authored on
+the FlowersManager; the world's balance record replaces base times and honey where it has them.
 """
 import json
 import pathlib
@@ -34,6 +39,36 @@ WORLDS = {
 }
 
 FLOWER_TYPES = [(0, False), (1, False), (2, False), (0, True), (1, True), (2, True)]
+# Where the flowers of an island stand (offsets from its centre), in planting order.
+FLOWER_SPOTS = [(-4, 3), (4, 3), (-5, -5), (5, -5)]
+
+PETAL_LOOKS = {
+    0: ({"length": 2.0, "width": 0.9, "cup": 0.25, "baseColor": "#fff6d8", "tipColor": "#ffffff"},
+        {"length": 1.85, "width": 0.85, "cup": 0.25, "baseColor": "#fff0c8", "tipColor": "#fff9ec"}),
+    1: ({"length": 2.4, "width": 1.1, "cup": 0.3, "baseColor": "#ffd2e1", "tipColor": "#ff8fb4"},
+        {"length": 2.2, "width": 1.05, "cup": 0.3, "baseColor": "#ffc4d8", "tipColor": "#ff7aa6"}),
+    2: ({"length": 2.9, "width": 1.3, "cup": 0.35, "baseColor": "#e3d4ff", "tipColor": "#a77bff"},
+        {"length": 2.7, "width": 1.25, "cup": 0.35, "baseColor": "#d9c6ff", "tipColor": "#9568f5"}),
+}
+
+
+def flower_def(t, petals, honey, honey_big, per_emit, per_emit_big, eat=1.0, eat_big=1.5):
+    a, b = PETAL_LOOKS[t]
+    return {"petalsCount": petals, "petalA": a, "petalB": b,
+            "economy": {"eatTimeMultiplier": eat, "totalHoney": honey, "hexesPerEmit": per_emit,
+                        "reviveTimeMultiplier": 1},
+            "economyBigger": {"eatTimeMultiplier": eat_big, "totalHoney": honey_big, "hexesPerEmit": per_emit_big,
+                              "reviveTimeMultiplier": 1}}
+
+
+def flowers_manager(base_eat=3.0, base_hex=2.0, base_revive=230.0, defs=None):
+    defs = defs or {"smallFlower": flower_def(0, 5, 5, 10, 2, 2),
+                    "middleFlower": flower_def(1, 6, 10, 20, 2, 3, 1.5, 2.0),
+                    "bigFlower": flower_def(2, 8, 20, 40, 3, 4, 2.0, 2.5)}
+    m = {"type": "FlowersManager", "baseEatTime": base_eat, "baseHexInterval": base_hex,
+         "baseReviveTime": base_revive}
+    m.update(defs)
+    return m
 
 
 def obj(name, position=None, behaviours=None, children=None, **extra):
@@ -48,8 +83,34 @@ def obj(name, position=None, behaviours=None, children=None, **extra):
     return o
 
 
-def build(name, world_id, rows):
-    islands, markers, flowers = [], [], []
+def island_object(iname, x, z, y, price, inner, flowers, path):
+    container = f"{path}/{iname}/Island/Flowers"
+    inner = dict(inner)
+    inner.update({"box": f"{path}/{iname}/Island/Box", "pricePanel": f"{path}/{iname}/Island/PricePanel",
+                  "flowersContainer": container, "textLabel": f"{path}/{iname}/Island/PricePanel/Label"})
+    return obj(iname, [x, y, z],
+               behaviours=[{"type": "BoxCollider", "size": [SIZE, 12, SIZE], "center": [0, 0, 0]},
+                           {"type": "IslandData", "price": price}],
+               children=[obj("Island", behaviours=[inner],
+                             children=[obj("Box"),
+                                       obj("PricePanel", children=[obj("Label", [0, 0, 0],
+                                                                       behaviours=[{"type": "CurrencyLabel"}])]),
+                                       obj("Flowers", children=flowers)])])
+
+
+def plant(flowers_so_far, count, spots=FLOWER_SPOTS):
+    out = []
+    for k in range(count):
+        t, big = FLOWER_TYPES[(flowers_so_far + k) % len(FLOWER_TYPES)]
+        dx, dz = spots[k % len(spots)]
+        out.append(obj(f"Flower_{flowers_so_far + k}", [dx, 0, dz],
+                       behaviours=[{"type": "Flower", "flowerType": t, "isBig": big}]))
+    return out
+
+
+def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None):
+    islands, markers = [], []
+    nflowers = 0
     bee_pos = None
     nrows = len(rows)
     for r, row in enumerate(rows):
@@ -60,7 +121,7 @@ def build(name, world_id, rows):
             z = (nrows - 1 - r) * SIZE
             kind, arg = cell[0], cell[1:]
             iname = f"Island_{c}_{nrows - 1 - r}"
-            free = kind == "S"
+            free = kind in "SF"
             y = 0.0 if free else -1.0
             inner = {"type": "Island", "unlockCurrency": 0}
             price = int(arg) if arg else 10
@@ -71,20 +132,13 @@ def build(name, world_id, rows):
                 price = 10
             if kind == "E":
                 inner = {"type": "ExitIsland", "unlockCurrency": 2}
-            islands.append(obj(iname, [x, y, z],
-                               behaviours=[{"type": "BoxCollider", "size": [SIZE, 2, SIZE], "center": [0, -1, 0]},
-                                           {"type": "IslandData", "price": price}],
-                               children=[obj("Island", behaviours=[inner])]))
+            flowers = plant(nflowers, flowers_per_island) if kind in "SFh" else []
+            nflowers += len(flowers)
+            islands.append(island_object(iname, x, z, y, price, inner, flowers, "Islands"))
             markers.append(obj(f"{iname}_vis", [x, 0, z],
                                behaviours=[{"type": "BoxCollider", "size": [SIZE, 2, SIZE]},
                                            {"type": "ObjVisibility", "visObject": f"Islands/{iname}/Island"}]))
-            if kind in "Sh":
-                for k in range(2):
-                    t, big = FLOWER_TYPES[(len(flowers)) % len(FLOWER_TYPES)]
-                    fx = x - 4 + 8 * k
-                    flowers.append(obj(f"Flower_{len(flowers)}", [fx, 0, z + 3],
-                                       behaviours=[{"type": "Flower", "flowerType": t, "isBig": big}]))
-            if free and bee_pos is None:
+            if kind == "S" and bee_pos is None:
                 bee_pos = [x, 2, z]
     bx, by, bz = bee_pos
     return {
@@ -96,21 +150,49 @@ def build(name, world_id, rows):
             obj("Visibility", [bx, 0, bz], behaviours=[{"type": "BoxCollider", "isTrigger": True, "size": [60, 100, 60]},
                                                         {"type": "VisibilityManager"}]),
             obj("SeaContainer", [bx, 0, bz], children=[obj("Sea", [0, -5, 0], behaviours=[{"type": "WaterScaler"}])]),
-            obj("Bee", bee_pos, behaviours=[{"type": "Bee"}, {"type": "SphereCollider", "isTrigger": True, "radius": 1.5}]),
+            obj("Bee", bee_pos, behaviours=[dict({"type": "Bee"}, **({"maxSpeed": bee_speed} if bee_speed else {})),
+                                            {"type": "SphereCollider", "isTrigger": True, "radius": 1.5}]),
             obj("Joystick", behaviours=[{"type": "TouchJoystick"}]),
             obj("UI", behaviours=[{"type": "UIManager"}, {"type": "GameOverlay"}]),
-            obj("Flowers", behaviours=[{"type": "FlowersManager"}, {"type": "FlowerParticles"}], children=flowers),
+            obj("FlowersManager", behaviours=[manager or flowers_manager()]),
+            obj("FlowerParticles", behaviours=[{"type": "FlowerParticles"}]),
             obj("Islands", children=islands),
             obj("Markers", children=markers),
         ],
     }
 
 
+# Test worlds. World id 90 has no built-in balance record, so the authored flower values hold.
+# BeeWorld: start island with flowers, a free island above it, locked neighbours priced in honey
+# and money. BeeBench: a 3x3 block of free islands, four flowers each.
+FIXTURE_FLOWERS = flowers_manager(
+    base_eat=1.0, base_hex=2.0, base_revive=20.0,
+    defs={"smallFlower": flower_def(0, 5, 5, 10, 2, 2),
+          "middleFlower": flower_def(1, 6, 12, 24, 3, 3, 1.5, 2.0),
+          "bigFlower": flower_def(2, 8, 40, 80, 4, 4, 2.0, 2.5)})
+FIXTURES = {
+    "BeeWorld": (90, ["F    m5 ",
+                      "S    h10"], 2),
+    "BeeBench": (90, ["F  F  F ",
+                      "F  S  F ",
+                      "F  F  F "], 4),
+}
+
+
+def write(path, world):
+    path.write_text(json.dumps(world, indent=1) + "\n")
+
+
 def main():
-    out = pathlib.Path(__file__).resolve().parent.parent / "content" / "worlds"
+    root = pathlib.Path(__file__).resolve().parent.parent
+    out = root / "content" / "worlds"
     out.mkdir(parents=True, exist_ok=True)
     for name, (wid, rows) in WORLDS.items():
-        (out / f"{name}.json").write_text(json.dumps(build(name, wid, rows), indent=1) + "\n")
+        write(out / f"{name}.json", build(name, wid, rows))
+    fixtures = root / "tests" / "fixtures" / "content" / "worlds"
+    fixtures.mkdir(parents=True, exist_ok=True)
+    for name, (wid, rows, per_island) in FIXTURES.items():
+        write(fixtures / f"{name}.json", build(name, wid, rows, per_island, FIXTURE_FLOWERS))
 
 
 if __name__ == "__main__":

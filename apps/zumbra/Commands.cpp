@@ -232,7 +232,8 @@ int RunAutoplay() {
                        bee->currentIsland && bee->currentIsland->object().parent()
                            ? bee->currentIsland->object().parent()->name()
                            : "(none)",
-                       bee->honey, bee->money, bee->diamonds);
+                       bee->Carried(game::Currency::Honey), bee->Carried(game::Currency::Money),
+                       bee->Carried(game::Currency::Diamonds));
         }
     }
     session.Quit();

@@ -7,6 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
+#include "game/bee/BeeCurrencyVault.h"
+#include "game/bee/CurrencyVault.h"
 #include "game/bee/CameraManager.h"
 #include "game/bee/Flower.h"
 #include "game/bee/HexManager.h"
@@ -42,18 +44,22 @@ std::string SnapshotJson(GameSession& session) {
 
     if (Bee* bee = Bee::instance) {
         const glm::vec3 p = bee->object().position();
+        auto islandName = [](const Island* i) { return i ? json(i->outer().name()) : json(nullptr); };
         s["bee"] = {{"x", R(p.x)},
                     {"z", R(p.z)},
                     {"speed", R(bee->speed)},
-                    {"currentIsland", bee->currentIsland ? json(bee->currentIsland->object().parent()
-                                                                     ? bee->currentIsland->object().parent()->name()
-                                                                     : bee->currentIsland->object().name())
-                                                         : json(nullptr)},
+                    {"targetAngle", R(bee->targetAngle)},
+                    {"currentIsland", islandName(bee->currentIsland)},
+                    {"islandToUnlock", islandName(bee->islandToUnlock)},
                     {"honey", bee->Carried(Currency::Honey)},
                     {"money", bee->Carried(Currency::Money)},
                     {"diamonds", bee->Carried(Currency::Diamonds)},
-                    {"stack", session.store().GetInt("StackSize", 0)},
-                    {"eating", bee->isEating}};
+                    {"stack", bee->honeyStack.count},
+                    {"eating", bee->isEating},
+                    {"eatingFlowers", int(bee->eatingFlowers.size())},
+                    {"canInteract", bee->canInteract()},
+                    {"busy", bee->vault && bee->vault->IsBusy()},
+                    {"leavingWorld", bee->movingOutsideTheExit != nullptr}};
     }
     if (PlayerData* pd = PlayerData::instance) {
         s["player"] = {{"level", pd->level},
@@ -75,8 +81,8 @@ std::string SnapshotJson(GameSession& session) {
                                {"z", R(p.z)},
                                {"locked", i->locked},
                                {"ready", i->ready},
-                               {"price", i->EffectivePrice()},
-                               {"paid", i->paid},
+                               {"price", i->price},
+                               {"paid", i->paidAmount()},
                                {"currency", int(i->unlockCurrency)}});
         }
         s["islands"] = islands;
@@ -86,11 +92,27 @@ std::string SnapshotJson(GameSession& session) {
             flowers.push_back({{"name", f->object().name()},
                                {"x", R(p.x)},
                                {"z", R(p.z)},
-                               {"state", Flower::StateName(f->state)}});
+                               {"type", f->flowerType},
+                               {"isBig", f->isBig},
+                               {"island", f->island ? json(f->island->outer().name()) : json(nullptr)},
+                               {"state", Flower::StateName(f->state)},
+                               {"petals", f->ShownPetals()},
+                               {"honeyEmitted", f->honeyEmitted},
+                               {"totalHoney", f->GetEconomyDef().totalHoney},
+                               {"eatenByPlayer", f->isEatingByPlayer}});
         }
         s["flowers"] = flowers;
     }
-    s["hexes"] = HexManager::instance ? HexManager::instance->liveCount() : 0;
+    s["hexes"] = HexManager::instance ? HexManager::instance->GetHexesCount() : 0;
+    json vaults = json::array();
+    for (const CurrencyVault* v : CurrencyVault::All()) {
+        vaults.push_back({{"owner", v->ownerName},
+                          {"currency", CurrencyName(v->type)},
+                          {"realValue", v->realValue},
+                          {"labelValue", v->labelValue},
+                          {"busy", v->IsBusy()}});
+    }
+    s["vaults"] = vaults;
     s["drawCalls"] = engine.lastFrameDrawCalls();
     return s.dump(2);
 }

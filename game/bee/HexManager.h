@@ -1,15 +1,71 @@
 #pragma once
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+
+namespace zumbra {
+class IRenderer;
+struct Mesh;
+struct Material;
+}  // namespace zumbra
 
 namespace zumbra::game {
 
-// Flying honey hexes.
+class Island;
+
+// One flying honey hex.
+struct HexData {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float scale = 0.3f;
+    float age = 0.0f;  // life left
+    int value = 0;
+    Island* island = nullptr;  // the island it must stay on
+};
+
+// Every honey hex of the world in flight or on the ground: thrown by flowers, pulled in by the
+// bee's magnet, turned into honey on contact. Fixed arrays, swap-with-last removal.
 class HexManager {
 public:
+    static constexpr int MAX_HEX_COUNT = 200;
+    static constexpr float LIFE_TIME = 30.0f;
+    static constexpr float COLLECT_TIMEOUT = 2.0f;
+    static constexpr float MIN_Y = 0.9f;
+    static constexpr float GRAVITY = -30.0f;
+    static constexpr float EAT_DISTANCE_SQUARED = 4.0f;
+
     static HexManager* instance;
     HexManager();
     ~HexManager();
-    void FrameUpdate() {}
-    int liveCount() const { return 0; }
+    HexManager(const HexManager&) = delete;
+    HexManager& operator=(const HexManager&) = delete;
+
+    std::shared_ptr<Mesh> hexMesh;
+    std::shared_ptr<Material> hexMaterial;
+    std::shared_ptr<Mesh> shadowMesh;
+    std::shared_ptr<Material> shadowMaterial;
+    bool killHexes = true;
+    std::array<glm::mat4, MAX_HEX_COUNT> matrices;
+    std::array<glm::mat4, MAX_HEX_COUNT> shadows;
+    std::array<HexData, MAX_HEX_COUNT> data{};
+    int pointsCount = 0;
+    float baseCollectRange;  // "UPGRADE_MAGNET_START_DISTANCE", default 6.5
+
+    // Throws `count` hexes worth `hexValue` each from `position`. A batch that would bring the
+    // live count to 200 is dropped whole. False when dropped.
+    bool Add(int count, const glm::vec3& position, int hexValue, Island* island);
+    void FrameUpdate();
+    void FrameUpdate(float dt);
+    // Shadows, then hexes: one instanced draw each.
+    void Draw(IRenderer& r);
+
+    int GetHexesCount() const { return pointsCount; }
+    const HexData* GetHexesData() const { return data.data(); }
+    // The magnet range now: base plus the player's upgrade bonus.
+    float CollectRange() const;
+
+private:
+    void RemoveAt(int i);
 };
 
 }  // namespace zumbra::game

@@ -3,14 +3,46 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectFrame.h"
 
 namespace zumbra::game {
 
 TouchJoystick* TouchJoystick::instance = nullptr;
 
-TouchJoystick::TouchJoystick() { instance = this; }
+TouchJoystick::TouchJoystick() {
+    instance = this;
+}
 TouchJoystick::~TouchJoystick() {
     if (instance == this) instance = nullptr;
+}
+
+void TouchJoystick::OnCreate() {
+    if (ring && handle) radius = (ring->sizeDelta.x - handle->sizeDelta.x) / 2.0f - 5.0f;
+    if (radius <= 0.0f) radius = 1.0f;
+    ShowImages(0.0f);
+}
+
+void TouchJoystick::ShowImages(float alpha) {
+    for (RectFrame* f : {ring.get(), handle.get()}) {
+        if (!f) continue;
+        if (auto* g = f->object().Get<Graphic>()) g->color = {1.0f, 1.0f, 1.0f, alpha};
+    }
+}
+
+void TouchJoystick::Down(const glm::vec2& at) {
+    isTouching = true;
+    position = ringCenter = at;
+    if (RectFrame* r = ring.get()) r->anchoredPosition += r->ScreenToLocal(at);
+    ShowImages(0.5f);
+    if (Time::timeScale() == 0.0f) Time::SetTimeScale(1.0f);
+}
+
+void TouchJoystick::Up() {
+    isTouching = false;
+    ShowImages(0.0f);
+    xy = {0.0f, 0.0f};
+    if (RectFrame* h = handle.get()) h->anchoredPosition = {0.0f, 0.0f};
 }
 
 void TouchJoystick::FrameUpdate() {
@@ -27,27 +59,32 @@ void TouchJoystick::FrameUpdate() {
         if (ev.consumed) continue;
         switch (ev.phase) {
             case PointerPhase::Down:
-                isTouching = true;
-                position = ringCenter = ev.position;
-                if (Time::timeScale() == 0.0f) Time::SetTimeScale(1.0f);
+                Down(ev.position);
                 break;
-            case PointerPhase::Move: position = ev.position; break;
+            case PointerPhase::Move:
+                position = ev.position;
+                break;
             case PointerPhase::Up:
             case PointerPhase::Cancel:
-                isTouching = false;
-                xy = {0, 0};
+                Up();
                 break;
         }
     }
     if (!isTouching) return;
-    glm::vec2 local = position - ringCenter;
+    RectFrame* r = ring.get();
+    glm::vec2 local = r ? r->ScreenToLocal(position) : position - ringCenter;
     const float len = glm::length(local);
     if (len > radius) {
         const glm::vec2 clamped = local / len * radius;
-        ringCenter += local - clamped;  // the ring follows a finger that goes too far
+        // The ring follows a finger that goes too far.
+        if (r)
+            r->anchoredPosition += local - clamped;
+        else
+            ringCenter += local - clamped;
         local = clamped;
     }
-    xy = radius > 0 ? local / radius : glm::vec2(0.0f);
+    if (RectFrame* h = handle.get()) h->anchoredPosition = local;
+    xy = radius > 0.0f ? local / radius : glm::vec2(0.0f);
 }
 
 }  // namespace zumbra::game

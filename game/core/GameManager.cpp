@@ -162,6 +162,10 @@ void GameManager::FrameUpdate() {
     CheckEattenFlowersCount();         // 10
 }
 
+void GameManager::Draw(IRenderer& r) {
+    if (hexManager) hexManager->Draw(r);
+}
+
 void GameManager::Audio() {
     const float v = GameSettings::Get().audioVolume;
     AudioSource* music = musicClip.get();

@@ -69,6 +69,7 @@ public:
     void OnDestroy() override;
     void Init();
     void FrameUpdate() override;
+    void Draw(IRenderer& r) override;  // the flying honey hexes
 
     void LoadWorldBalance();
     void NotifyBridgesAboutLevelChange(int level);

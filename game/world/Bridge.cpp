@@ -5,10 +5,10 @@
 namespace zumbra::game {
 
 void Bridge::Init() {
-    Island::Init();
-    if (GameManager::instance) ApplyBridge(GameManager::instance->worldBalance, bridgeId, price, levelToUnlock);
-    locked = paid < EffectivePrice();
-    ready = !locked;
+    InitPrice();
+    if (GameManager::instance)
+        ApplyBridge(GameManager::instance->worldBalance, bridgeId, price, levelToUnlock);
+    Setup();
 }
 
 void Bridge::CameraAnimatorPlay(CameraAnimator& animator) {
@@ -16,11 +16,10 @@ void Bridge::CameraAnimatorPlay(CameraAnimator& animator) {
 }
 
 void ExitIsland::Init() {
-    Island::Init();
+    InitPrice();
     unlockCurrency = Currency::Diamonds;
     if (GameManager::instance) price = EffectiveExitPrice(GameManager::instance->worldBalance, price);
-    locked = paid < price;
-    ready = !locked;
+    Setup();
 }
 
 void ExitIsland::CameraAnimatorPlay(CameraAnimator& animator) {

@@ -1,58 +1,160 @@
 #include "game/world/Island.h"
 
+#include <fmt/core.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/core.h>
 
+#include "engine/audio/Audio.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
+#include "game/bee/BeeCurrencyVault.h"
+#include "game/bee/CurrencyLabel.h"
+#include "game/bee/Flower.h"
+#include "game/bee/GameUtil.h"
+#include "game/bee/Obstacle.h"
+#include "game/bee/PriceVault.h"
+#include "game/bee/TweenMath.h"
+#include "game/core/BgrUpdateManager.h"
+#include "game/core/GameAudioSource.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameSettings.h"
+#include "game/core/PlayerData.h"
+#include "sdk/Helpers.h"
 
 namespace zumbra::game {
 
+Island::Island() = default;
+Island::~Island() = default;
+
 void Island::ReadBounds() {
-    SceneObject* outer = object().parent() ? object().parent() : &object();
-    if (auto* c = outer->Get<Collider>())
+    SceneObject& o = outer();
+    if (auto* c = o.Get<Collider>())
         bounds = c->bounds();
     else
-        bounds = {outer->position(), glm::vec3(10.0f, 1.0f, 10.0f)};
+        bounds = {o.position(), glm::vec3(10.0f, 1.0f, 10.0f)};
     hexBounds = bounds;
     hexBounds.extents.x = std::max(0.0f, bounds.extents.x - 0.5f);
     hexBounds.extents.z = std::max(0.0f, bounds.extents.z - 0.5f);
 }
 
+glm::vec3 Island::BoxPoint(const glm::vec3& unit) const {
+    SceneObject& o = outer();
+    if (auto* c = o.Get<Collider>(); c && c->shape == Collider::Shape::Box)
+        return o.TransformPoint(c->center + unit * c->size);
+    return bounds.center + unit * bounds.size();
+}
+
 std::string Island::SaveKey() const {
-    const SceneObject* outer = object().parent() ? object().parent() : &object();
-    const glm::vec3 p = outer->position();
+    const glm::vec3 p = object().position();
     const int w = GameManager::instance ? GameManager::instance->worldId : 0;
     return fmt::format("w{}:{}:{}", w, int(std::trunc(p.x)), int(std::trunc(p.z)));
+}
+
+int Island::paidAmount() const {
+    return vault ? vault->realValue : 0;
 }
 
 float Island::GetPriceMultiplier() const {
     return GameManager::instance ? EffectivePriceMultiplier(GameManager::instance->worldBalance) : 1.0f;
 }
 
-int Island::EffectivePrice() const {
-    return int(std::ceil(float(price) * GetPriceMultiplier()));
+void Island::InitPrice() {
+    SceneObject& o = outer();
+    if (!created_) {
+        created_ = true;
+        // Authored at sea level: a free island. Every island then sits at sea level; the box rises.
+        unlockedInEditor = o.position().y == 0.0f;
+        glm::vec3 p = o.position();
+        p.y = 0.0f;
+        o.SetPosition(p);
+    }
+    ReadBounds();
+    if (auto* data = o.Get<IslandData>()) {
+        data->SetEnabled(false);
+        price = int(std::trunc(GetPriceMultiplier() * float(data->price)));
+        giftValue = data->giftValue;
+    }
 }
 
 void Island::Init() {
-    ReadBounds();
-    SceneObject* outer = object().parent() ? object().parent() : &object();
-    if (auto* data = outer->Get<IslandData>()) {
-        price = data->price;
-        giftValue = data->giftValue;
+    InitPrice();
+    Setup();
+}
+
+void Island::Setup() {
+    currencyString = CurrencyIcon::Icon(unlockCurrency);
+    if (SceneObject* panel = pricePanel.get()) {
+        pricePanelStartScale = panel->localScale.x;
+        if (!textLabel) textLabel = panel->GetInChildren<CurrencyLabel>(true);
     }
-    unlockedInEditor = std::abs(outer->position().y) < 1e-4f;
-    paid = Prefs::Get().GetInt(SaveKey(), 0);
-    locked = !unlockedInEditor && paid < EffectivePrice();
-    ready = !locked;
+    if (CurrencyLabel* l = textLabel.get()) l->Setup(0.0f, 1.2f);
+
+    auto& prefs = Prefs::Get();
+    const std::string newKey = SaveKey();
+    const std::string oldKey = newKey.substr(1);
+    if (prefs.HasKey(oldKey)) {
+        const int old = prefs.GetInt(oldKey, 0);
+        prefs.DeleteKey(oldKey);
+        if (old > 0) prefs.SetInt(newKey, price);
+    }
+    SceneObject* hexTarget = pricePanel ? pricePanel.get() : &object();
+    vault = std::make_unique<PriceVault>(
+        unlockCurrency, price, 0, hexTarget, [this] { OnPaid(); }, [this](float f) { OnPartiallyPaid(f); },
+        textLabel.get(), 0.0f, newKey);
+    vault->ownerName = outer().name();
+    if (unlockedInEditor && !vault->isPaid) vault->Set(price);
+
+    locked = !vault->isPaid;
+    ready = vault->isPaid;
+    unlockContainer = pricePanel;
+    if (SceneObject* panel = pricePanel.get()) {
+        panel->SetActive(locked);
+        glm::vec3 p = panel->position();
+        p.y = -4.5f;
+        panel->SetPosition(p);
+        if (auto* mr = panel->Get<MeshRenderer>(); mr && mr->material) {
+            signMaterial_ = std::make_shared<Material>(*mr->material);
+            mr->material = signMaterial_;
+        }
+    }
+    if (SceneObject* b = box.get()) {
+        boxBaseScale_ = b->localScale;
+        b->SetActive(ready);
+        b->localPosition.y = locked ? MIN_BOX_Y : 0.0f;
+    }
+    if (SceneObject* f = flowersContainer.get()) f->SetActive(ready);
+    SetupPriceLabel();
+}
+
+void Island::SetupPriceLabel() {
+    if (!vault) return;
+    float size;
+    if (vault->realValue > 0) {
+        size = price < 100 ? 28.0f : price < 1000 ? 20.0f : 16.0f;
+        vault->SetPriceString(GameUtil::FormatNumber(price) + "<br>" + currencyString);
+    } else {
+        size = price < 100 ? 36.0f : 28.0f;
+        vault->SetPriceString(GameUtil::FormatNumber(price) + currencyString);
+    }
+    if (CurrencyLabel* l = textLabel.get()) l->fontSize = size;
+}
+
+void Island::SetObstacle(Obstacle* o) {
+    obstacle_ = o;
+    if (o) o->Setup(*this);
 }
 
 bool Island::CanBeBought() const {
-    if (!Bee::instance) return false;
-    return Bee::instance->Carried(unlockCurrency) > 0;
+    Bee* bee = Bee::instance;
+    return bee && bee->vault && bee->vault->Vault(unlockCurrency).realValue > 0;
+}
+
+glm::vec3 Island::AvoidObstacle(const glm::vec3& p) const {
+    const Obstacle* o = obstacle_.get();
+    return o ? o->AvoidObstacle(p) : p;
 }
 
 bool Island::PointInside(const glm::vec3& p) const {
@@ -68,6 +170,91 @@ glm::vec3 Island::MoveInsideZ(const glm::vec3& p) const {
     return {p.x, p.y, std::clamp(p.z, bounds.min().z, bounds.max().z)};
 }
 
-glm::vec3 Island::MoveInside(const glm::vec3& p) const { return MoveInsideZ(MoveInsideX(AvoidObstacle(p))); }
+glm::vec3 Island::MoveInside(const glm::vec3& p) const {
+    // The island obstacle's own avoidance: subclasses' AvoidObstacle (blockades) is the bee's business.
+    const Obstacle* o = obstacle_.get();
+    return MoveInsideZ(MoveInsideX(o ? o->AvoidObstacle(p) : p));
+}
+
+glm::vec3 Island::MoveHexInside(const glm::vec3& p) const {
+    const Obstacle* o = obstacle_.get();
+    const glm::vec3 q = o ? o->AvoidObstacle(p) : p;
+    const glm::vec3 mn = hexBounds.min(), mx = hexBounds.max();
+    return {std::clamp(q.x, mn.x, mx.x), q.y, std::clamp(q.z, mn.z, mx.z)};
+}
+
+void Island::FrameUpdate() {
+    if (locked) LockFlash();
+}
+
+void Island::LockFlash() {
+    const float before = lockFlashCounter;
+    lockFlashCounter = std::clamp(before + (flashLock ? 2.0f : -4.0f) * Time::deltaTime(), 0.0f, 1.0f);
+    if (lockFlashCounter == before) return;
+    const float t = TweenMath::TweenIn(lockFlashCounter);
+    const glm::vec4 target =
+        (CanBeBought() || (vault && vault->IsBusy())) ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 0, 1);
+    signColor = baseColor + (target - baseColor) * t;
+    if (signMaterial_) signMaterial_->colors["_Color"] = signColor;
+    if (SceneObject* c = unlockContainer.get())
+        c->localScale = glm::vec3(pricePanelStartScale * (0.7f + 0.3f * (1.0f - t)));
+}
+
+void Island::OnPartiallyPaid(float) {}
+
+void Island::OnPaid() {
+    locked = false;
+    if (SceneObject* c = unlockContainer.get()) c->SetActive(false);
+    if (SceneObject* b = box.get()) b->SetActive(true);
+    state = 0;
+    counter = 0.0f;
+    if (BgrUpdateManager::instance) BgrUpdateManager::instance->Add(this);
+    if (PlayerData::instance)
+        PlayerData::instance->AddExp(sdk::Helpers::GetRemoteParameterInt("EXP_FOR_NEW_LAND", 1));
+    if (Prefs::Get().GetInt("Sound", 1) == 1) {
+        auto& s = GameSettings::Get();
+        if (s.NewLand)
+            GameAudioSource::NewAudioSource(nullptr, s.NewLand->name, 0, 0, s.audioVolume, s.NewLand, false,
+                                            true, true, 0);
+    }
+    Prefs::Get().Flush();
+    if (PlayerData::instance) PlayerData::instance->AddUnlockedIsland();
+}
+
+void Island::PlaceBox(float height, float sizeFactor) {
+    SceneObject* b = box.get();
+    if (!b) return;
+    glm::vec3 p = b->position();
+    p.y = height;
+    b->SetPosition(p);
+    b->localScale = {boxBaseScale_.x * sizeFactor, boxBaseScale_.y, boxBaseScale_.z * sizeFactor};
+}
+
+void Island::BgrUpdate() {
+    if (ready) return;
+    counter += 2.5f * Time::deltaTime();
+    if (state == 0) {
+        PlaceBox(TweenMath::TweenIn(std::min(counter, 1.0f)) * 21.0f - 21.0f, 0.1f);
+        if (counter > 1.0f) {
+            state = 1;
+            counter = 0.0f;
+        }
+        return;
+    }
+    if (counter > 1.0f) {
+        counter = 1.0f;
+        ready = true;
+        GrowFlowers();
+    }
+    PlaceBox(0.0f, 0.1f + 0.9f * TweenMath::TweenIn(counter));
+}
+
+void Island::GrowFlowers() {
+    if (SceneObject* f = flowersContainer.get()) f->SetActive(true);
+    for (Flower* f : flowers) {
+        f->Grow(1.0f, 0.3f);
+        if (BgrUpdateManager::instance) BgrUpdateManager::instance->Add(f);
+    }
+}
 
 }  // namespace zumbra::game

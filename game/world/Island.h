@@ -6,14 +6,20 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Bounds.h"
+#include "game/bee/Currency.h"
 #include "game/core/IBgrUpdate.h"
+
+namespace zumbra {
+struct Material;
+}
 
 namespace zumbra::game {
 
+class CurrencyLabel;
 class Flower;
 class InteractiveObject;
-
-enum class Currency { Honey = 0, Money = 1, Diamonds = 2 };
+class Obstacle;
+class PriceVault;
 
 // Authoring record on an island's outer object (the one with the box volume).
 class IslandData : public Behaviour {
@@ -30,6 +36,9 @@ public:
 // The outer object holds the box volume and IslandData; this behaviour sits on the inner object.
 class Island : public Behaviour, public IBgrUpdate {
 public:
+    Island();
+    ~Island() override;
+
     bool locked = false;
     bool ready = true;
     bool connectedToLand = false;
@@ -37,49 +46,83 @@ public:
     Ref<SceneObject> box;
     Ref<SceneObject> pricePanel;
     Ref<SceneObject> flowersContainer;
+    Ref<CurrencyLabel> textLabel;
     int price = 10;
     static constexpr float MIN_BOX_Y = -21.0f;
-    int state = 0;
+    int state = 0;  // rise stage: 0 rising, 1 growing
     float counter = 0.0f;
     int giftValue = 0;
-    bool flashLock = false;
+    Ref<SceneObject> unlockContainer;  // the sign that flashes while locked
+    bool flashLock = false;            // the bee pressed against it this frame
     float lockFlashCounter = 0.0f;
+    float pricePanelStartScale = 1.0f;
+    glm::vec4 baseColor{1.0f};
+    glm::vec4 signColor{1.0f};  // the flashing sign's colour now (drawn by the sign's visual)
+    std::string currencyString;
     Bounds bounds;
     std::vector<Island*> connectedIslands;
     std::vector<Flower*> flowers;
     std::vector<InteractiveObject*> interactiveObjects;
-    Bounds hexBounds;
+    Bounds hexBounds;  // bounds shrunk by 0.5 on each side in x and z
     int totalFlowersCount = 0;
     int eattenFlowersCount = 0;
     bool inVisibleList = false;
     bool inNearbyList = false;
     float rateUsTimer = 0.0f;
+    std::unique_ptr<PriceVault> vault;  // amount paid so far, stored
     Currency unlockCurrency = Currency::Honey;
-    int paid = 0;  // stored amount paid so far
 
-    // IBgrUpdate: islands rising out of the sea.
-    void BgrUpdate() override {}
-    bool CancelBgrUpdate() override { return true; }
+    // IBgrUpdate: the island rising out of the sea after it was paid.
+    void BgrUpdate() override;
+    bool CancelBgrUpdate() override { return ready; }
 
+    void FrameUpdate() override;
     virtual void Init();
+    // The bee holds more than 0 of the unlock currency (stored amount, not the animated one).
     virtual bool CanBeBought() const;
-    virtual glm::vec3 AvoidObstacle(const glm::vec3& p) const { return p; }
+    virtual void OnPartiallyPaid(float percentPaid);
+    virtual void OnPaid();
+    // Base: the island obstacle's avoidance of p, if it has one.
+    virtual glm::vec3 AvoidObstacle(const glm::vec3& p) const;
     virtual float GetPriceMultiplier() const;
 
     bool PointInside(const glm::vec3& p) const;  // x and z, bounds inclusive
+    // The obstacle's own avoidance (never a subclass's AvoidObstacle), then x and z clamped into bounds.
     glm::vec3 MoveInside(const glm::vec3& p) const;
     glm::vec3 MoveInsideX(const glm::vec3& p) const;
     glm::vec3 MoveInsideZ(const glm::vec3& p) const;
+    // The same for honey hexes, clamped into hexBounds.
+    glm::vec3 MoveHexInside(const glm::vec3& p) const;
+    Obstacle* GetObstacle() const { return obstacle_.get(); }
+    void SetObstacle(Obstacle* o);
+    // A point of the island's box volume given in unit-box coordinates (-0.5..0.5), in world space.
+    glm::vec3 BoxPoint(const glm::vec3& unit) const;
+
+    void SetupPriceLabel();
+    void GrowFlowers();
 
     // "w" + world + ":" + trunc(x) + ":" + trunc(z)
     std::string SaveKey() const;
-    // What a player pays for it: the authored price times the world's multiplier.
-    int EffectivePrice() const;
+    int paidAmount() const;
     // Human-readable kind for tools ("island", "bridge", "exit", ...).
     virtual const char* kind() const { return "island"; }
+    // The outer object (box volume and IslandData), or this object when the island has no parent.
+    SceneObject& outer() const { return object().parent() ? *object().parent() : object(); }
 
 protected:
+    // The authored price times the world's multiplier and the gift (start of Init).
+    void InitPrice();
+    // Keys, price vault, lock state and price label (end of Init).
+    void Setup();
     void ReadBounds();
+    void LockFlash();
+    void PlaceBox(float height, float sizeFactor);
+
+private:
+    Ref<Obstacle> obstacle_;
+    std::shared_ptr<Material> signMaterial_;  // this island's own copy of the sign's material
+    glm::vec3 boxBaseScale_{1.0f};
+    bool created_ = false;
 };
 
 }  // namespace zumbra::game

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "game/bee/Bee.h"
 #include "game/bee/Flower.h"
+#include "game/bee/Obstacle.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 
@@ -31,6 +32,8 @@ void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*
         const glm::vec3 p = f->object().position();
         for (Island* i : islands) {
             if (!i->bounds.Contains({p.x, i->bounds.center.y, p.z})) continue;
+            f->object().SetPosition({p.x, 0.0f, p.z});
+            if (SceneObject* c = i->flowersContainer.get()) f->object().SetParent(c, true);
             f->Init(i);
             i->flowers.push_back(f);
             break;
@@ -50,6 +53,8 @@ void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*
             if (o->parentIsland) std::erase(o->parentIsland->interactiveObjects, o);
             o->scene().Destroy(&o->object());
             o = nullptr;
+        } else if (o->parentIsland) {
+            if (auto* obstacle = o->object().Get<Obstacle>()) o->parentIsland->SetObstacle(obstacle);
         }
     }
     if (bee) {

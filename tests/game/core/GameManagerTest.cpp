@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
+#include "game/bee/BeeCurrencyVault.h"
 #include "game/bee/CameraManager.h"
 #include "game/core/GameAudioSource.h"
 #include "game/core/GameManager.h"
@@ -161,11 +162,11 @@ TEST(GameManager, SoundsWithinTheirTimeoutAreSkippedPerName) {
 TEST(GameManager, BackgroundSavesCarriedCurrenciesAndResumeSavesNothing) {
     GameFixture f;
     ASSERT_TRUE(f.Start()) << f.lastError;
-    Bee::instance->honey = 5;
+    Bee::instance->vault->honey.realValue = 5;  // no change hook: only a save stores it
     f.session->engine().NotifyPause();
     EXPECT_EQ(f.session->store().GetInt("Honey"), 5);
     EXPECT_EQ(f.session->store().GetInt("HelperBeeCount", -1), 0);
-    Bee::instance->honey = 9;
+    Bee::instance->vault->honey.realValue = 9;  // no change hook: only a save stores it
     f.session->engine().NotifyResume();
     EXPECT_EQ(f.session->store().GetInt("Honey"), 5);
 }
@@ -193,7 +194,7 @@ TEST(WorldSettings, LeavingAWorldAdvancesLevelIdDeletesPerWorldKeysAndLoadsTheNe
     EXPECT_FALSE(store.HasKey("MoneyFloat"));
     EXPECT_EQ(store.GetInt("Level"), 2);
     // Quitting now must not bring the old world's carried currencies back.
-    Bee::instance->honey = 4;
+    Bee::instance->vault->honey.realValue = 4;  // no change hook: only a save stores it
     GameManager::instance->SaveData();
     EXPECT_FALSE(store.HasKey("Honey"));
     WorldSettings::instance->GoToNewWorld();  // harmless after the unlock: the same LevelId

@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/core/Behaviour.h"
+
+namespace zumbra {
+class ParticleSystem;
+}
+
+namespace zumbra::game {
+
+class Flower;
+
+// The particle effect over the flower the player is eating.
+class FlowerParticles : public Behaviour {
+public:
+    static FlowerParticles* instance;
+    FlowerParticles();
+    ~FlowerParticles() override;
+
+    bool emitting = false;
+
+    // Moves the effect 7 units above the flower.
+    void AttachToFlower(const Flower& flower);
+    void SetEmitting(bool on);
+
+private:
+    ParticleSystem* Particles();
+    ParticleSystem* particles_ = nullptr;
+    bool lookedUp_ = false;
+};
+
+}  // namespace zumbra::game

@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+namespace zumbra {
+class IRenderer;
+struct Mesh;
+struct Material;
+}  // namespace zumbra
+
+namespace zumbra::game {
+
+class CurrencyVault;
+
+// The honeycomb tower of hexes on the bee's back: one hex per honey hex picked up, at most 51,
+// shrinking in proportion when honey is paid out. The count is stored as "StackSize".
+class HoneyStack {
+public:
+    static constexpr int totalCount = 51;
+    static constexpr int STACK_LEVELS = 10;
+
+    HoneyStack();
+
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    int count = 0;
+    std::array<glm::vec3, totalCount> positions{};  // offsets from the stack's position, world axes
+    std::array<glm::mat4, totalCount> matrices{};
+    Ref<SceneObject> anchor;               // where the stack stands (the bee when unset)
+    const CurrencyVault* honey = nullptr;  // the bee's honey vault: its shown amount sets the share
+
+    void Load();
+    void Add();
+    void Remove(int c);
+    void Set(int v);
+    void Clear();
+    // Stack hexes that go with paying out c honey: trunc(c × count / shown honey), at least 1
+    // while the stack is not empty, never more than the stack holds.
+    int GetHexesFromHoneyStack(int c) const;
+    // Places the first `count` matrices at the anchor's position now and draws them.
+    void Draw(IRenderer& r);
+    // Only the placement (the matrices the draw uses).
+    void UpdateMatrices(const glm::vec3& base);
+
+private:
+    void Store() const;
+};
+
+}  // namespace zumbra::game
