@@ -1,6 +1,7 @@
 #pragma once
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -68,19 +69,23 @@ struct ConsentState {
 
 }  // namespace vornix
 
+// Plain names in log texts ("{0}"); no format specifiers.
 template <>
-struct fmt::formatter<vornix::ConsentType> : fmt::formatter<std::string_view> {
+struct fmt::formatter<vornix::ConsentType> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Context>
     auto format(vornix::ConsentType type, Context& ctx) const {
         const std::string text = vornix::ToString(type);
-        return fmt::formatter<std::string_view>::format(text, ctx);
+        return std::copy(text.begin(), text.end(), ctx.out());
     }
 };
 
 template <>
-struct fmt::formatter<vornix::ConsentStatus> : fmt::formatter<std::string_view> {
+struct fmt::formatter<vornix::ConsentStatus> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class Context>
     auto format(vornix::ConsentStatus status, Context& ctx) const {
-        return fmt::formatter<std::string_view>::format(vornix::ToString(status), ctx);
+        const std::string_view text = vornix::ToString(status);
+        return std::copy(text.begin(), text.end(), ctx.out());
     }
 };

@@ -86,7 +86,10 @@ void PlatformAdvertisingIdentifierStatusData::RaiseChangedSoon(ConsentStatus sta
 
 zumbra::Task<void> PlatformAdvertisingIdentifierStatusData::WaitForInitialization() {
     auto request = request_;
-    if (request && !request->done) co_await zumbra::Until{[request] { return request->done; }};
+    if (!request || request->done) co_return;
+    // A named awaiter: g++ 12 mishandles lambda temporaries with captures inside co_await.
+    zumbra::Until answered{[request] { return request->done; }};
+    co_await answered;
 }
 
 ConsentStatus PlatformAdvertisingIdentifierStatusData::GetConsentStatus() {

@@ -106,7 +106,9 @@ zumbra::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState
     for (auto& text : PopupTexts(*node, links)) texts.emplace_back(std::move(text));
     zumbra::NativePlugins::CallStatic(kPopupClassName, "ShowTosAndPrivacyPolicyPopup", texts);
 
-    co_await zumbra::Until{[pending] { return pending->closed; }};
+    // A named awaiter: g++ 12 mishandles lambda temporaries with captures inside co_await.
+    zumbra::Until closed{[pending] { return pending->closed; }};
+    co_await closed;
 
     pending->Release();
     taskCompletionSource_.reset();
