@@ -191,6 +191,9 @@ void Bee::Controls() {
         flyingSoundVolume += dt;
     } else {
         speed = std::max(speed - 4.0f * acceleration * dt, 0.0f);
+        // What float rounding leaves of the subtraction is no speed: moved by it, the bee would take one
+        // more step too small to leave its island and forget the locked island it was pressing into.
+        if (speed < 1e-3f) speed = 0.0f;
         flyingSoundVolume -= dt;
     }
     flyingSoundVolume = std::clamp(flyingSoundVolume, 0.0f, 1.0f);
