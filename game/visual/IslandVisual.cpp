@@ -1,7 +1,9 @@
 #include "game/visual/IslandVisual.h"
 
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -38,6 +40,14 @@ void IslandVisual::EnsureBuilt() {
     builtSet_ = topSet;
     builtVariant_ = variant;
     const glm::vec4 top = IslandMaterials::Get().GetIslandTopColor(topSet, variant);
+    // Islands that look the same share one mesh, so the renderer draws them together.
+    static std::map<std::array<float, 7>, std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Mesh>>> cache;
+    const std::array<float, 7> key{s.x, s.y, depth, top.r, top.g, top.b, top.a};
+    if (auto it = cache.find(key); it != cache.end()) {
+        ground_ = it->second.first;
+        outline_ = it->second.second;
+        return;
+    }
     const glm::vec4 grassSide = glm::vec4(glm::vec3(top) * 0.82f, 1.0f);
     const glm::vec4 earth(0.66f, 0.47f, 0.3f, 1.0f);
     const glm::vec4 earthLow(0.55f, 0.38f, 0.24f, 1.0f);
@@ -56,6 +66,7 @@ void IslandVisual::EnsureBuilt() {
     o.Quad({0, 0, hz}, {hx * 2 + w, w}, white).Quad({0, 0, -hz}, {hx * 2 + w, w}, white);
     o.Quad({hx, 0, 0}, {w, hz * 2 - w}, white).Quad({-hx, 0, 0}, {w, hz * 2 - w}, white);
     outline_ = o.Build("IslandOutline");
+    cache[key] = {ground_, outline_};
 }
 
 WorldText* IslandVisual::priceLabel() {

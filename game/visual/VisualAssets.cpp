@@ -99,8 +99,7 @@ VisualAssets::VisualAssets() {
     islandGround = MakeMaterial("IslandGround", "lit", glm::vec4(1.0f));
     islandGround->floats["_ReceiveBeeShadow"] = 1;
     islandGround->floats["_IslandShadow"] = 1;
-    flowers = MakeMaterial("Flowers", "lit", glm::vec4(1.0f));
-    flowers->floats["_Cull"] = 0;
+    flowers = MakeMaterial("Flowers", "lit", glm::vec4(1.0f));  // petals carry both faces
     honey = MakeMaterial("Honey", "lit", glm::vec4(1.0f));
     honey->SetColor("_EmissionColor", Rgb(0.08f, 0.05f, 0.0f, 0.0f));
     water = MakeMaterial("Water", "water", Rgb(0.16f, 0.58f, 0.78f));
@@ -132,7 +131,7 @@ VisualAssets::VisualAssets() {
         MeshBuilder().Disc({0, 0, 0}, 0.9f, 16, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
     {
         MeshBuilder b;
-        constexpr int kN = 48;
+        constexpr int kN = 64;
         for (int z = 0; z < kN; ++z)
             for (int x = 0; x < kN; ++x)
                 b.Quad({-1.0f + (float(x) + 0.5f) * 2.0f / kN, 0, -1.0f + (float(z) + 0.5f) * 2.0f / kN},

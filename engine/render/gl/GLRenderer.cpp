@@ -33,6 +33,9 @@ ShaderKind KindOf(const std::string& s) {
 const char* kDefines[kShaderCount] = {"#define LIT\n",   "#define UNLIT\n", "#define PARTICLE\n",
                                       "#define WATER\n", "#define UI\n",    "#define TEXT\n"};
 
+// Faces are flat-shaded, so lighting, fog and the sea's colour are worked out per vertex; the
+// fragment stage only does what varies inside a face (the bee's soft shadow, the island tint,
+// textures). Software GL spends its time in the fragment stage.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -45,16 +48,33 @@ uniform vec3 uCamPos;
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform float uTime;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec2 uFog;
+uniform float uFogOn;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
+out vec4 vColor;   // lit colour and alpha
+out float vFog;
+out float vUp;     // the face's normal.y (bee shadow on upward faces only)
+
+float fogAt(vec3 w) {
+    float d = length(w - uCamPos);
+    return clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFogOn;
+}
+
 void main() {
-    vColor = aColor * aInstColor;
+    vec4 base = uColor * aColor * aInstColor;
     vUV = aUV;
+    vUp = 0.0;
 #if defined(UI)
     vWorld = aPos;
-    vNormal = vec3(0.0, 0.0, -1.0);
+    vColor = base;
+    vFog = 0.0;
     gl_Position = uViewProj * vec4(aPos.xy, 0.0, 1.0);
 #elif defined(PARTICLE) || defined(TEXT)
     // Camera-facing: the instance's translation places it, its column lengths size it.
@@ -62,15 +82,34 @@ void main() {
     float sx = length(aModel[0].xyz), sy = length(aModel[1].xyz);
     vec3 w = c + uCamRight * aPos.x * sx + uCamUp * aPos.y * sy;
     vWorld = w;
-    vNormal = normalize(uCamPos - w);
+    vColor = base;
+    vFog = fogAt(w);
     gl_Position = uViewProj * vec4(w, 1.0);
 #else
     vec4 w = aModel * vec4(aPos, 1.0);
 #if defined(WATER)
     w.y += 0.18 * sin(w.x * 0.21 + uTime * 1.3) + 0.12 * sin(w.z * 0.27 - uTime * 1.1);
+    vec2 p = w.xz;
+    float w1 = sin(p.x * 0.35 + uTime * 0.9) * sin(p.y * 0.31 - uTime * 0.7);
+    float w2 = sin((p.x + p.y) * 0.55 + uTime * 1.7);
+    float ripple = w1 * 0.5 + w2 * 0.25;
+    vec3 light = mix(base.rgb, vec3(1.0), 0.28);
+    vec3 col = mix(base.rgb, light, smoothstep(0.35, 0.75, ripple));
+    float sparkle = smoothstep(0.9, 0.98, sin(p.x * 1.3 + uTime * 2.0) * sin(p.y * 1.1 - uTime * 1.6));
+    vColor = vec4(mix(col, vec3(1.0), sparkle * 0.45), base.a);
+#else
+    vec3 n = normalize(mat3(aModel) * aNormal);
+    vUp = n.y;
+#if defined(LIT)
+    float diff = max(dot(n, -uLightDir), 0.0);
+    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vColor = vec4(base.rgb * (amb + diff * uLightColor) + uEmission.rgb, base.a);
+#else
+    vColor = vec4(base.rgb + uEmission.rgb, base.a);
+#endif
 #endif
     vWorld = w.xyz;
-    vNormal = mat3(aModel) * aNormal;
+    vFog = fogAt(w.xyz);
     gl_Position = uViewProj * w;
 #endif
 }
@@ -78,77 +117,43 @@ void main() {
 
 const char* kFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
+in float vFog;
+in float vUp;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec4 uEmission;
 uniform sampler2D uTex;
 uniform int uHasTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCamPos;
 uniform vec4 uFogColor;
-uniform vec2 uFog;
-uniform float uFogOn;
 uniform vec4 uBee;
 uniform vec4 uShadowTint;
 uniform float uBeeShadow;
 uniform float uIslandShadow;
-uniform float uTime;
-
-vec3 applyFog(vec3 c) {
-    float d = length(vWorld - uCamPos);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFogOn;
-    return mix(c, uFogColor.rgb, f);
-}
 
 void main() {
-    vec4 base = uColor * vColor;
-    if (uHasTex != 0) base *= texture(uTex, vUV);
 #if defined(UI) || defined(TEXT)
-    if (base.a <= 0.002) discard;
-    fragColor = base;
+    vec4 c = vColor;
+    if (uHasTex != 0) c *= texture(uTex, vUV);
+    if (c.a <= 0.002) discard;
+    fragColor = c;
 #elif defined(PARTICLE)
     float r = length(vUV - vec2(0.5)) * 2.0;
-    float a = base.a * (1.0 - smoothstep(0.45, 1.0, r));
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, r));
     if (a <= 0.002) discard;
-    fragColor = vec4(applyFog(base.rgb), a);
-#elif defined(WATER)
-    vec2 p = vWorld.xz;
-    float w1 = sin(p.x * 0.35 + uTime * 0.9) * sin(p.y * 0.31 - uTime * 0.7);
-    float w2 = sin((p.x + p.y) * 0.55 + uTime * 1.7);
-    float ripple = w1 * 0.5 + w2 * 0.25;
-    vec3 deep = base.rgb;
-    vec3 light = mix(deep, vec3(1.0), 0.28);
-    vec3 c = mix(deep, light, smoothstep(0.35, 0.75, ripple));
-    float sparkle = smoothstep(0.93, 0.98, sin(p.x * 1.3 + uTime * 2.0) * sin(p.y * 1.1 - uTime * 1.6));
-    c = mix(c, vec3(1.0), sparkle * 0.5);
-    fragColor = vec4(applyFog(c), base.a);
+    fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, vFog), a);
 #else
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-#if defined(LIT)
-    float diff = max(dot(n, -uLightDir), 0.0);
-    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 c = base.rgb * (amb + diff * uLightColor);
-#else
-    vec3 c = base.rgb;
-#endif
-    if (uBeeShadow > 0.0 && n.y > 0.5) {
-        float d = length(vWorld.xz - uBee.xz);
-        float s = 1.0 - smoothstep(0.8, 2.6, d);
+    vec3 c = vColor.rgb;
+    if (uHasTex != 0) c *= texture(uTex, vUV).rgb;
+    if (uBeeShadow > 0.0 && vUp > 0.5) {
+        vec2 d = vWorld.xz - uBee.xz;
+        float s = 1.0 - smoothstep(0.64, 6.76, dot(d, d));
         c *= 1.0 - 0.38 * s * uBeeShadow;
     }
     if (uIslandShadow > 0.0 && vWorld.y < 0.0) {
         float t = clamp(-vWorld.y / 5.0, 0.0, 1.0) * uIslandShadow;
         c = mix(c, uShadowTint.rgb, t * 0.85);
     }
-    c += uEmission.rgb;
-    fragColor = vec4(applyFog(c), base.a);
+    fragColor = vec4(mix(c, uFogColor.rgb, vFog), vColor.a);
 #endif
 }
 )";
@@ -231,6 +236,11 @@ struct GLRenderer::Impl {
         int order;
     };
     std::vector<Item> items;
+    struct Single {
+        Item item;
+        glm::mat4 matrix;
+    };
+    std::vector<Single> singles;
     std::vector<glm::mat4> fallbackMatrices;
     std::vector<glm::vec4> fallbackColors;
     std::vector<int> order;
@@ -473,6 +483,7 @@ void GLRenderer::BeginFrame(const Camera* camera, int width, int height) {
         im.neededCapacity = 0;
     }
     im.items.clear();
+    im.singles.clear();
     im.fallbackMatrices.clear();
     im.fallbackColors.clear();
     im.width = std::max(1, width);
@@ -529,6 +540,13 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
     it.count = count;
     it.order = int(im.items.size());
     it.colorFirst = -1;
+    if (instancing_ && count == 1 && it.pass == 0 && !colors) {
+        // Single opaque draws of the same mesh and material become one instanced draw at the
+        // end of the frame (flowers, islands and props of a large world).
+        im.singles.push_back({it, matrices[0]});
+        instances_ += 1;
+        return;
+    }
     if (instancing_) {
         if (!im.mapped || im.instanceUsed + count > im.instanceCapacity) {
             im.neededCapacity = std::max(im.neededCapacity, im.instanceUsed + count);
@@ -582,6 +600,32 @@ void GLRenderer::Finish() {
 
 void GLRenderer::EndFrame() {
     Impl& im = *impl_;
+    if (!im.singles.empty()) {
+        std::stable_sort(im.singles.begin(), im.singles.end(),
+                         [](const Impl::Single& a, const Impl::Single& b) {
+                             if (a.item.kind != b.item.kind) return a.item.kind < b.item.kind;
+                             if (a.item.material != b.item.material) return a.item.material < b.item.material;
+                             return a.item.mesh < b.item.mesh;
+                         });
+        for (std::size_t i = 0; i < im.singles.size();) {
+            std::size_t j = i + 1;
+            while (j < im.singles.size() && im.singles[j].item.mesh == im.singles[i].item.mesh &&
+                   im.singles[j].item.material == im.singles[i].item.material)
+                ++j;
+            const int n = int(j - i);
+            if (!im.mapped || im.instanceUsed + n > im.instanceCapacity) {
+                im.neededCapacity = std::max(im.neededCapacity, im.instanceUsed + n);
+                break;
+            }
+            Impl::Item it = im.singles[i].item;
+            it.first = im.instanceUsed;
+            it.count = n;
+            it.order = int(im.items.size());
+            for (std::size_t k = i; k < j; ++k) im.mapped[im.instanceUsed++] = im.singles[k].matrix;
+            im.items.push_back(it);
+            i = j;
+        }
+    }
     im.Unmap();
     glViewport(0, 0, im.width, im.height);
     glClearColor(im.clearColor.r, im.clearColor.g, im.clearColor.b, 1.0f);
