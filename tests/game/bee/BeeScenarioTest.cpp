@@ -141,7 +141,7 @@ TEST_F(BeeWorld, FlowersWithinFiveUnitsAreEatenOnlyAtRest) {
 TEST_F(BeeWorld, AFlowersHoneyArrivesAsItsHexesAfterTheirPickUpDelay) {
     Begin();
     HexManager::instance->baseCollectRange = 40;  // wherever they land, the magnet reaches them
-    Flower* small = FlowerNamed("Flower_0");     // small type: 5 honey, 2 hexes per emission, eaten in 1 s
+    Flower* small = FlowerNamed("Flower_0");      // small type: 5 honey, 2 hexes per emission, eaten in 1 s
     PlaceBee(small->object().position() - glm::vec3(0, 0, 3), "Island_0_1");
     int frames = 0;
     while (small->isReady() && frames < 200) {
@@ -251,7 +251,8 @@ TEST_F(BeeWorld, PressingIntoAnAffordableIslandPaysOnceTheBeeRestsWhateverTheFra
         Stick(0, 0);
         Frames(int(0.3f / dt));
         EXPECT_EQ(bee->speed, 0.0f) << dt;
-        EXPECT_TRUE(IslandAt("Island_1_0")->vault->IsBusy() || IslandAt("Island_1_0")->vault->realValue == 3) << dt;
+        EXPECT_TRUE(IslandAt("Island_1_0")->vault->IsBusy() || IslandAt("Island_1_0")->vault->realValue == 3)
+            << dt;
         EXPECT_EQ(store().GetInt("w90:20:0"), 3) << "paid what the bee had, at dt " << dt;
     }
 }
@@ -262,8 +263,9 @@ TEST_F(BeeWorld, APartialPaymentReportsItsShareAndTheLabelShowsPaidOverPrice) {
     auto* label = f->session->engine().scene().CreateObject("Label", sign)->AddBehaviour<CurrencyLabel>();
     float share = -1;
     bool paid = false;
-    PriceVault price(Currency::Money, 100, 0, sign, [&] { paid = true; }, [&](float s) { share = s; }, label, 0,
-                     "test:price");
+    PriceVault price(
+        Currency::Money, 100, 0, sign, [&] { paid = true; }, [&](float s) { share = s; }, label, 0,
+        "test:price");
     EXPECT_EQ(label->text, "100<sprite index=2>");
     bee->vault->money.Set(40);
     ASSERT_TRUE(price.StartPayment());
@@ -307,8 +309,8 @@ TEST_F(BeeWorld, ExchangesRoundUpAndTheLabelCountsExactlyWhatMoved) {
             Frames(1);
             ex.FrameUpdate(false);
         }
-        EXPECT_EQ(label->text, std::to_string(c.ratioFrom) + "<sprite index=0> = " + std::to_string(c.ratioTo) +
-                                   "<sprite index=2>");
+        EXPECT_EQ(label->text, std::to_string(c.ratioFrom) +
+                                   "<sprite index=0> = " + std::to_string(c.ratioTo) + "<sprite index=2>");
     }
 }
 
@@ -408,7 +410,8 @@ TEST_F(BeeWorld, TheSimSnapshotReportsBeeFlowersHexesAndVaults) {
     EXPECT_TRUE(flower0) << s["flowers"].dump();
     bool beeHoney = false, islandVault = false;
     for (const auto& v : s["vaults"]) {
-        if (v["owner"] == "Bee" && v["currency"] == "Honey") beeHoney = v["realValue"] == 30 && v["labelValue"] == 30;
+        if (v["owner"] == "Bee" && v["currency"] == "Honey")
+            beeHoney = v["realValue"] == 30 && v["labelValue"] == 30;
         if (v["owner"] == "Island_1_1")
             islandVault = v["currency"] == "Money" && v["realValue"] == 0 && v["busy"] == false;
     }

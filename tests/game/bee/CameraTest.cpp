@@ -66,7 +66,8 @@ TEST(CameraManager, MoveToItsOwnPointFinishesOnTheNextFrame) {
     Rig r;
     Point here(r.bee->position());
     bool done = false;
-    r.cm->ShowAnimation({&here}, [&] { done = true; }, nullptr);
+    r.cm->ShowAnimation(
+        {&here}, [&] { done = true; }, nullptr);
     r.Step();  // arrives, plays, starts back
     EXPECT_EQ(here.plays, 1);
     r.Step();
@@ -77,7 +78,8 @@ TEST(CameraManager, MoveToItsOwnPointFinishesOnTheNextFrame) {
 TEST(CameraManager, EmptyTourDoesNothing) {
     Rig r;
     bool done = false;
-    r.cm->ShowAnimation({}, [&] { done = true; }, nullptr);
+    r.cm->ShowAnimation(
+        {}, [&] { done = true; }, nullptr);
     r.Step(10);
     EXPECT_TRUE(r.cm->followBee);
     EXPECT_FALSE(done);

@@ -44,15 +44,15 @@ TEST(ExchangeData, ReceivedIsRoundedUpInThePlayersFavourInIntegers) {
         int from, to;
         long long expected;
     } cases[] = {
-        {25, 10, 1, 3},   // a partly filled batch counts
-        {20, 10, 1, 2},   // an exact batch does not get one more
-        {5, 1, 5, 25},    //
-        {3, 2, 2, 3},     // not in lowest terms: 3, not 4
-        {7, 3, 2, 5},     // ceil(14 / 3)
+        {25, 10, 1, 3},  // a partly filled batch counts
+        {20, 10, 1, 2},  // an exact batch does not get one more
+        {5, 1, 5, 25},   //
+        {3, 2, 2, 3},    // not in lowest terms: 3, not 4
+        {7, 3, 2, 5},    // ceil(14 / 3)
         {100, 1, 1, 100},
         {1, 1000, 1, 1},  // less than one batch still gives one
         {0, 10, 1, 0},
-        {5, 0, 1, 0},     // a broken ratio exchanges nothing
+        {5, 0, 1, 0},  // a broken ratio exchanges nothing
         {2000000000, 1, 1, 2000000000},
     };
     for (const auto& c : cases) {
@@ -108,8 +108,8 @@ TEST_F(CurrencyTest, SourceTicksAddUpToTheAmountInTheExpectedNumberOfTicks) {
         float steps;  // 0 = default (33.43)
         int ticks;
     } cases[] = {
-        {100, 0, 34}, {20, 0, 20}, {1, 0, 1}, {33, 0, 33}, {34, 0, 34}, {1000, 0, 34}, {12345, 0, 34},
-        {10, 3, 3},   {10, 7, 7},  {40, 40, 40}, {5, 51, 5}, {100, 51, 51},
+        {100, 0, 34},   {20, 0, 20}, {1, 0, 1},  {33, 0, 33},  {34, 0, 34}, {1000, 0, 34},
+        {12345, 0, 34}, {10, 3, 3},  {10, 7, 7}, {40, 40, 40}, {5, 51, 5},  {100, 51, 51},
     };
     for (float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f, 0.1f}) {
         for (const auto& c : cases) {
@@ -128,7 +128,8 @@ TEST_F(CurrencyTest, SourceTicksAddUpToTheAmountInTheExpectedNumberOfTicks) {
             EXPECT_EQ(v.labelValue, 0) << label;
             EXPECT_FALSE(v.IsBusy()) << label;
             // Time: the first tick comes with the first update, then one every STEP_INTERVAL.
-            EXPECT_NEAR(float(frames) * dt, float(c.ticks - 1) * CurrencyTransfer::STEP_INTERVAL, 2 * dt + 1e-4f)
+            EXPECT_NEAR(float(frames) * dt, float(c.ticks - 1) * CurrencyTransfer::STEP_INTERVAL,
+                        2 * dt + 1e-4f)
                 << label;
         }
     }
@@ -144,7 +145,8 @@ TEST_F(CurrencyTest, ANonHoneyTransferOfAHundredTicksAboutThreeAtATime) {
     }
     ASSERT_EQ(r.steps.size(), 34u);
     EXPECT_NEAR(t.absStepValue, 2.99f, 0.01f);
-    for (std::size_t i = 0; i + 1 < r.steps.size(); ++i) EXPECT_TRUE(r.steps[i] == -2 || r.steps[i] == -3) << i;
+    for (std::size_t i = 0; i + 1 < r.steps.size(); ++i)
+        EXPECT_TRUE(r.steps[i] == -2 || r.steps[i] == -3) << i;
     EXPECT_GE(r.steps.back(), -2) << "the last tick carries only what was left";
 }
 
@@ -154,7 +156,8 @@ TEST_F(CurrencyTest, TargetTicksAddUpToTheAmountAfterItsDelay) {
         int amount;
         float steps;
         float delay;
-    } cases[] = {{3, 25, 0.7f}, {100, 33.42857f, 0.7f}, {25, 5, 0}, {1, 34, 0.7f}, {250, 10, 0}, {7, 0, 0.7f}};
+    } cases[] = {{3, 25, 0.7f}, {100, 33.42857f, 0.7f}, {25, 5, 0},
+                 {1, 34, 0.7f}, {250, 10, 0},           {7, 0, 0.7f}};
     for (const auto& c : cases) {
         CurrencyVault v(Currency::Money, 0, nullptr, "");
         Recorder r;

@@ -14,7 +14,9 @@
 #include "game/bee/FlowersManager.h"
 #include "game/bee/HexManager.h"
 #include "game/core/BgrUpdateManager.h"
+#include "game/core/GameManager.h"
 #include "game/world/Island.h"
+#include "support/GameFixture.h"
 
 namespace zumbra::game {
 namespace {
@@ -77,7 +79,7 @@ TEST_F(FlowerBench, ReleasesExactlyItsHoneyWhateverTheFrameTimes) {
     struct Case {
         int total, perEmit;
         float baseEat, baseHex, multiplier;
-    } cases[] = {{5, 2, 1, 2, 1},    {10, 2, 3, 2, 1},   {40, 4, 3, 0.25f, 1}, {240, 3, 3, 0.3f, 1.6f},
+    } cases[] = {{5, 2, 1, 2, 1},     {10, 2, 3, 2, 1},   {40, 4, 3, 0.25f, 1},  {240, 3, 3, 0.3f, 1.6f},
                  {7, 3, 1, 0.05f, 1}, {1, 2, 2, 0.5f, 1}, {400, 4, 20, 0.1f, 1}, {130, 7, 8, 0.5f, 2.35f}};
     const float frameTimes[] = {1.0f / 30, 1.0f / 60, 1.0f / 144, 0.1f, 0.0173f};
     for (const auto& c : cases) {
@@ -227,7 +229,8 @@ TEST(FlowerMeshSet, OneModelPerPetalCountWithPetalsTurnedAroundTheHead) {
     FlowerMeshSet set(a, b, 5, nullptr);
     ASSERT_EQ(set.models.size(), 5u);
     for (int l = 0; l < 5; ++l) {
-        EXPECT_EQ(set.models[std::size_t(l)]->positions.size(), a->positions.size() * std::size_t(l + 1)) << l;
+        EXPECT_EQ(set.models[std::size_t(l)]->positions.size(), a->positions.size() * std::size_t(l + 1))
+            << l;
         EXPECT_EQ(set.models[std::size_t(l)]->indices.size(), a->indices.size() * std::size_t(l + 1)) << l;
     }
     // The petal authored along -x in our axes comes back along -x for petal 0 and turned by 2π/5 for petal 1.
@@ -236,7 +239,8 @@ TEST(FlowerMeshSet, OneModelPerPetalCountWithPetalsTurnedAroundTheHead) {
     const std::size_t n = a->positions.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (m.positions[i].x < tip0.x) tip0 = m.positions[i];
-        if (glm::length(glm::vec2(m.positions[n + i].x, m.positions[n + i].z)) > glm::length(glm::vec2(tip1.x, tip1.z)))
+        if (glm::length(glm::vec2(m.positions[n + i].x, m.positions[n + i].z)) >
+            glm::length(glm::vec2(tip1.x, tip1.z)))
             tip1 = m.positions[n + i];
     }
     EXPECT_NEAR(tip0.x, -shape.length, 0.2f);
@@ -268,6 +272,41 @@ TEST(PetalRenderer, HoldsAtMost150AndAgesFasterWhenCrowded) {
     for (int i = 0; i < 70; ++i) r.Update(1.0f / 60.0f);
     EXPECT_EQ(r.petalsCount, 1);
     EXPECT_GT(r.data[0].pos.x, 3.5f) << "flies out along its direction, faster every frame";
+}
+
+}  // namespace
+}  // namespace zumbra::game
+
+namespace zumbra::game {
+namespace {
+
+TEST(FlowersManager, TheWorldsBalanceReplacesBaseTimesAndHoneyButNotTheAuthoredHexBatches) {
+    auto f = testing::GameFixture::Shipped({}, "World_C");  // world 2: base eat 1, revive 20
+    ASSERT_TRUE(f.Start()) << f.lastError;
+    const FlowersManager& m = *FlowersManager::instance;
+    EXPECT_FLOAT_EQ(m.baseEatTime, 1.0f);
+    EXPECT_FLOAT_EQ(m.baseReviveTime, 20.0f);
+    struct Case {
+        const FlowerEconomy& e;
+        int honey, perEmit;
+        float eatTime;
+    } cases[] = {{m.smallFlower.economy, 5, 2, 1.0f},   {m.smallFlower.economyBigger, 10, 2, 1.5f},
+                 {m.middleFlower.economy, 10, 2, 1.5f}, {m.middleFlower.economyBigger, 20, 3, 2.0f},
+                 {m.bigFlower.economy, 20, 3, 2.0f},    {m.bigFlower.economyBigger, 40, 4, 2.5f}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.e.totalHoney, c.honey);
+        EXPECT_EQ(c.e.hexesPerEmit, c.perEmit);
+        EXPECT_FLOAT_EQ(c.e.eatTime, c.eatTime);
+        EXPECT_FLOAT_EQ(c.e.reviveTime, 20.0f);
+    }
+    // Every flower took its type's variant and stands on the island it was authored on.
+    for (Flower* fl : GameManager::instance->flowers) {
+        const FlowerDef& d = m.Def(fl->flowerType);
+        EXPECT_EQ(fl->GetEconomyDef().totalHoney, (fl->isBig ? d.economyBigger : d.economy).totalHoney);
+        ASSERT_NE(fl->island, nullptr);
+        EXPECT_TRUE(fl->object().IsDescendantOf(&fl->island->object())) << fl->object().name();
+        EXPECT_EQ(fl->object().position().y, 0.0f);
+    }
 }
 
 }  // namespace

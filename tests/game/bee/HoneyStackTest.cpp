@@ -36,10 +36,13 @@ TEST(HoneyStackLayout, RowsOfTwoAndThreeAlternateUpToHeight24) {
         EXPECT_NEAR(p.y, c.offset.y, 1e-4f) << c.slot;
         EXPECT_EQ(p.z, 0.0f) << c.slot;
     }
-    // Neighbours of a honeycomb: every slot above the base touches one of the row below at 1.2·√(4/3) ≈ 1.386.
+    // Neighbours of a honeycomb: every slot above the base touches one of the row below at 1.2·√(4/3)
+    // ≈ 1.386.
     for (int i = 1; i < HoneyStack::totalCount; ++i) {
         float nearest = 1e9f;
-        for (int j = 0; j < i; ++j) nearest = std::min(nearest, glm::length(s.positions[std::size_t(i)] - s.positions[std::size_t(j)]));
+        for (int j = 0; j < i; ++j)
+            nearest =
+                std::min(nearest, glm::length(s.positions[std::size_t(i)] - s.positions[std::size_t(j)]));
         EXPECT_NEAR(nearest, 1.3856406f, 1e-3f) << i;
     }
 }
@@ -79,7 +82,8 @@ TEST_F(HoneyStackTest, HexesThatGoWithAPaymentAreInProportionToTheShownHoney) {
         HoneyStack s;
         s.honey = &honey;
         s.count = c.stack;
-        EXPECT_EQ(s.GetHexesFromHoneyStack(c.paid), c.hexes) << c.paid << " of " << c.shown << " with " << c.stack;
+        EXPECT_EQ(s.GetHexesFromHoneyStack(c.paid), c.hexes)
+            << c.paid << " of " << c.shown << " with " << c.stack;
     }
 }
 
