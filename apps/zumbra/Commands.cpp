@@ -13,6 +13,7 @@
 #include "apps/zumbra/Snapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
+#include "engine/device/DeviceLocale.h"
 #include "engine/input/Input.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "engine/world/WorldLoader.h"
@@ -36,6 +37,8 @@ const char* kUsage = R"(usage:
   zumbra sim [options]           run the game headless and report
       --world NAME  --data-dir DIR  --prefs FILE  --remote FILE  --script FILE
       --frames N  --dt S  --seed N  --snapshot FILE  --save-prefs FILE
+      --consent accept|never|accept-after=SECONDS  (what the player does with the privacy popup)
+      --ad-tracking enabled|limited|unavailable  --locale LOCALE (e.g. de-DE)
   zumbra balance --world-id N [--remote FILE] [--levels K] [--world NAME]
   zumbra validate [WORLD_FILE...]  check world files (default: every world in content/worlds)
   zumbra config show|apply-patch FILE [--data-dir DIR]
@@ -102,6 +105,19 @@ int RunSim(const std::vector<std::string>& args) {
         else if (o == "--seed") so.seed = std::uint32_t(r.IntValue(o, 0, 2147483647));
         else if (o == "--snapshot") snapshot = r.Value(o);
         else if (o == "--save-prefs") savePrefs = r.Value(o);
+        else if (o == "--consent") {
+            const auto player = PopupPlayer::Parse(r.Value(o));
+            if (!player) throw UsageError("--consent takes accept, never or accept-after=SECONDS");
+            so.consent = *player;
+        } else if (o == "--ad-tracking") {
+            const auto setting = AdvertisingIdentifierQuery::Parse(r.Value(o));
+            if (!setting) throw UsageError("--ad-tracking takes enabled, limited or unavailable");
+            so.adTracking = *setting;
+        } else if (o == "--locale") {
+            so.locale = r.Value(o);
+            if (!DeviceLocale::Parse(*so.locale))
+                throw UsageError(fmt::format("--locale: \"{}\" is not a locale such as de-DE", *so.locale));
+        }
         else throw UsageError(fmt::format("unknown option {}", o));
     }
     std::vector<ScriptStep> steps;

@@ -10,6 +10,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
+#include "engine/device/DeviceLocale.h"
+#include "engine/native/NativeBridge.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
@@ -17,6 +19,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/WorldSettings.h"
 #include "game/core/GameAudioSource.h"
+#include "framework/core/Core.h"
+#include "framework/core/ThreadUtility.h"
+#include "privacy/PrivacyModule.h"
+#include "privacy/SystemLocaleProvider.h"
 
 namespace zumbra::app {
 
@@ -47,6 +53,8 @@ void GameSession::LoadPrefsJson(SettingsStore& store, const std::filesystem::pat
 }
 
 GameSession::GameSession(const SessionOptions& options) : options_(options) {
+    if (!DeviceLocale::SetOverride(options_.locale))
+        throw std::runtime_error(fmt::format("bad locale \"{}\"", options_.locale.value_or("")));
     if (options_.dataDir) Paths::SetDataDir(*options_.dataDir);
     persistentStore_ = options_.dataDir.has_value() || options_.persistent;
     store_ = std::make_unique<SettingsStore>(persistentStore_ ? Paths::DataDir() / "settings.db"
@@ -67,10 +75,31 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
     // A reproducible wall clock: runs of the same input see the same dates.
     Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
     engine_ = std::make_unique<Engine>();
+
+    // The device the consent code sees, then the framework core as the app starts: the consent
+    // service asks at once, and the world loads behind the privacy popup.
+    vornix::SystemLocaleProvider::Initialize();
+    AdvertisingIdentifierQuery::Reset();
+    AdvertisingIdentifierQuery::SetDeviceSetting(options_.adTracking);
+    PrivacyPopupPlugin::Reset();
+    PrivacyPopupPlugin::SetPlayer(options_.consent);
+    NativeBridge::Clear();
+    NativeBridge::Attach(*engine_);
+    engine_->AddFrameHook([] { vornix::ThreadUtility::InvokeAwaitingCallbacks(); });
+    vornix::RegisterPrivacyServices();
+    if (!vornix::Core::StartUp()) {
+        engine_.reset();
+        Prefs::Set(nullptr);
+        throw std::runtime_error("the framework configuration Core/config is corrupt");
+    }
 }
 
 GameSession::~GameSession() {
+    vornix::Core::Deinitialize();  // the framework's services end before the engine they run on
     engine_.reset();
+    PrivacyPopupPlugin::Reset();
+    NativeBridge::Clear();
+    DeviceLocale::SetOverride(std::nullopt);
     Clock::SetFixed(std::nullopt);
     Prefs::Set(nullptr);
 }

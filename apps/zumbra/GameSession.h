@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/native/AdvertisingIdentifierQuery.h"
+#include "engine/native/PrivacyPopupPlugin.h"
+
 namespace zumbra {
 class Engine;
 class SettingsStore;
@@ -20,6 +23,10 @@ struct SessionOptions {
     std::uint32_t seed = 1;
     float dt = 1.0f / 60.0f;
     bool persistent = false;  // use the user's data folder even without dataDir (the game itself)
+    // What the player does with the privacy popup: headless runs accept at once, the window asks.
+    PopupPlayer consent = PopupPlayer::AcceptAtOnce();
+    AdTracking adTracking = AdTracking::Unavailable;  // the device's setting (a desktop has no identifier)
+    std::optional<std::string> locale;                // the device's locale, else the environment's
 };
 
 // One run of the game: stored settings, remote values, engine and the world scene. Bad input files

@@ -5,6 +5,7 @@
 
 #include "apps/zumbra/GameSession.h"
 #include "engine/core/Engine.h"
+#include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
 #include "game/bee/BeeCurrencyVault.h"
@@ -16,6 +17,8 @@
 #include "game/core/PlayerData.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Island.h"
+#include "framework/core/Core.h"
+#include "privacy/IConsentService.h"
 
 namespace zumbra::app {
 
@@ -114,6 +117,15 @@ std::string SnapshotJson(GameSession& session) {
     }
     s["vaults"] = vaults;
     s["drawCalls"] = engine.lastFrameDrawCalls();
+    // Each single consent type's status, and whether the privacy popup is on screen.
+    auto consentService = vornix::Core::GetService<vornix::IConsentService>();
+    json consent = json::object();
+    for (vornix::ConsentType type : vornix::kSingleConsentTypes) {
+        const auto status = consentService ? consentService->GetConsentStatus(type) : vornix::ConsentStatus::Unknown;
+        consent[vornix::ToString(type)] = std::string(vornix::ToString(status));
+    }
+    s["consent"] = consent;
+    s["popup"] = PrivacyPopupPlugin::IsShowing();
     return s.dump(2);
 }
 
