@@ -143,7 +143,7 @@ public:
         panelImage->color = kPanel;
 
         title = text("Title", panel, {820, 110}, {0, 410}, 64, kInk);
-        content = text("Content", panel, {kContentWidth, 360}, {0, 170}, kContentFont, kInk);
+        content = text("Content", panel, {kContentWidth, 300}, {0, 215}, kContentFont, kInk);
         termsLabel = text("Label",
                           button("TermsButton", panel, {400, 120}, {-215, -90}, kLinkFace,
                                  [] { PrivacyPopupPlugin::OpenTermsOfService(); }),
