@@ -257,6 +257,23 @@ TEST_F(BeeWorld, PressingIntoAnAffordableIslandPaysOnceTheBeeRestsWhateverTheFra
     }
 }
 
+TEST_F(BeeWorld, PayingOutAllTheHoneyEmptiesAStackTallerThanTheHoneyItShows) {
+    Begin();
+    bee->vault->honey.Set(3);
+    bee->honeyStack.Set(10);
+    PlaceBee({9, 0, 4}, "Island_0_0");
+    Stick(1, 0);
+    Frames(30);
+    Stick(0, 0);
+    Frames(120);
+    EXPECT_EQ(IslandAt("Island_1_0")->vault->realValue, 3);
+    EXPECT_FALSE(bee->vault->IsBusy());
+    EXPECT_EQ(bee->honeyStack.count, 0) << "three ticks, ten stack hexes: the rest go when it ends";
+    EXPECT_EQ(bee->vault->removingFromHoneyStack, 0);
+    bee->AddHoney(1);
+    EXPECT_EQ(bee->honeyStack.count, 1) << "and a later pick-up is not eaten by old removals";
+}
+
 TEST_F(BeeWorld, APartialPaymentReportsItsShareAndTheLabelShowsPaidOverPrice) {
     Begin();
     SceneObject* sign = f->session->engine().scene().CreateObject("Sign");
