@@ -130,13 +130,25 @@ VisualAssets::VisualAssets() {
     roundShadow =
         MeshBuilder().Disc({0, 0, 0}, 0.9f, 16, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
     {
-        MeshBuilder b;
+        // Shared vertices: the sea is coloured per vertex, so it needs no per-face copies.
         constexpr int kN = 64;
+        auto m = std::make_shared<Mesh>();
+        m->name = "SeaGrid";
+        for (int z = 0; z <= kN; ++z)
+            for (int x = 0; x <= kN; ++x) {
+                m->positions.push_back({-1.0f + 2.0f * float(x) / kN, 0, -1.0f + 2.0f * float(z) / kN});
+                m->normals.push_back({0, 1, 0});
+                m->uvs.push_back({float(x) / kN, float(z) / kN});
+                m->colors.push_back(glm::vec4(1.0f));
+            }
         for (int z = 0; z < kN; ++z)
-            for (int x = 0; x < kN; ++x)
-                b.Quad({-1.0f + (float(x) + 0.5f) * 2.0f / kN, 0, -1.0f + (float(z) + 0.5f) * 2.0f / kN},
-                       {2.0f / kN, 2.0f / kN}, glm::vec4(1.0f));
-        seaGrid = b.Build("SeaGrid");
+            for (int x = 0; x < kN; ++x) {
+                const auto a = std::uint32_t(z * (kN + 1) + x), b = a + 1, c = a + kN + 1, d = c + 1;
+                m->indices.insert(m->indices.end(), {a, c, d, a, d, b});
+            }
+        m->RecalculateBounds();
+        m->MarkChanged();
+        seaGrid = m;
     }
     {
         MeshBuilder b;
