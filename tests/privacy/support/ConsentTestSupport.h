@@ -268,6 +268,17 @@ protected:
         return std::move(**result);
     }
 
+    void Await(zumbra::Task<void> task, int maxFrames = 600) {
+        auto done = std::make_shared<bool>(false);
+        auto wrapper = [](zumbra::Task<void> t, std::shared_ptr<bool> d) -> zumbra::Task<void> {
+            co_await t;
+            *d = true;
+        };
+        engine->scheduler().Start(wrapper(std::move(task), done));
+        for (int i = 0; i < maxFrames && !*done; ++i) Frames(1);
+        if (!*done) throw std::runtime_error("the awaitable did not finish");
+    }
+
     // Every ConsentStatusChanged the service raises from now on.
     std::vector<ConsentState>& Record(IConsentService& service) {
         service.ConsentStatusChanged.Subscribe([this](ConsentType type, ConsentStatus status) {
