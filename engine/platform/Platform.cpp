@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <fmt/core.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -148,6 +149,11 @@ void Platform::RefreshSize() {
         windowH_ = drawableH_;
     }
     engine_.SetScreenSize(drawableW_, drawableH_);
+    if (options_.safeAreaInsetTop > 0 || options_.safeAreaInsetBottom > 0) {
+        const float top = float(std::max(0, options_.safeAreaInsetTop));
+        const float bottom = float(std::max(0, options_.safeAreaInsetBottom));
+        engine_.SetSafeArea({0, bottom, float(drawableW_), std::max(1.0f, float(drawableH_) - top - bottom)});
+    }
 }
 
 void Platform::PumpEvents() {

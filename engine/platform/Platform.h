@@ -18,6 +18,9 @@ struct PlatformOptions {
     bool audio = true;        // SDL_mixer; offscreen runs default to SDL's "dummy" driver
     bool escapeQuits = true;  // Escape also asks the engine to quit (after queueing the key)
     int multisamples = 0;     // 0 = off (offscreen renders stay byte-stable)
+    // Simulated notch and home bar: pixels kept out of the safe area at the top and bottom.
+    int safeAreaInsetTop = 0;
+    int safeAreaInsetBottom = 0;
 };
 
 // The window (or offscreen surface), its GL 3.3 context, audio and the event pump. Creating it
