@@ -10,6 +10,7 @@
 #include "apps/zumbra/ConfigCommands.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/Options.h"
+#include "apps/zumbra/Presentation.h"
 #include "apps/zumbra/Snapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
@@ -37,6 +38,7 @@ const char* kUsage = R"(usage:
   zumbra sim [options]           run the game headless and report
       --world NAME  --data-dir DIR  --prefs FILE  --remote FILE  --script FILE
       --frames N  --dt S  --seed N  --snapshot FILE  --save-prefs FILE
+      --screenshot FILE.png  --screenshot-every N DIR   (rendered offscreen, no X server needed)
       --consent accept|never|accept-after=SECONDS  (what the player does with the privacy popup)
       --ad-tracking enabled|limited|unavailable  --locale LOCALE (e.g. de-DE)
   zumbra balance --world-id N [--remote FILE] [--levels K] [--world NAME]
@@ -91,8 +93,8 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 
 int RunSim(const std::vector<std::string>& args) {
     SessionOptions so;
-    std::optional<std::filesystem::path> script, snapshot, savePrefs;
-    int extraFrames = 0;
+    std::optional<std::filesystem::path> script, snapshot, savePrefs, screenshot, screenshotDir;
+    int extraFrames = 0, screenshotEvery = 0;
     OptionReader r(args);
     for (std::string o; r.Next(o);) {
         if (o == "--world") so.world = r.Value(o);
@@ -105,7 +107,11 @@ int RunSim(const std::vector<std::string>& args) {
         else if (o == "--seed") so.seed = std::uint32_t(r.IntValue(o, 0, 2147483647));
         else if (o == "--snapshot") snapshot = r.Value(o);
         else if (o == "--save-prefs") savePrefs = r.Value(o);
-        else if (o == "--consent") {
+        else if (o == "--screenshot") screenshot = r.Value(o);
+        else if (o == "--screenshot-every") {
+            screenshotEvery = r.IntValue(o, 1, 10'000'000);
+            screenshotDir = r.Value(o);
+        } else if (o == "--consent") {
             const auto player = PopupPlayer::Parse(r.Value(o));
             if (!player) throw UsageError("--consent takes accept, never or accept-after=SECONDS");
             so.consent = *player;
@@ -123,19 +129,42 @@ int RunSim(const std::vector<std::string>& args) {
     std::vector<ScriptStep> steps;
     if (script) steps = ReadScript(*script);
 
+    const bool drawn = screenshot || screenshotDir;
+    if (drawn) InstallPresentation();
     GameSession session(so);
     std::string error;
+    std::unique_ptr<OffscreenView> view;
+    if (drawn) {
+        view = OffscreenView::Attach(session, &error);
+        if (!view) {
+            fmt::print(stderr, "zumbra sim: cannot render offscreen: {}\n", error);
+            return 2;
+        }
+    }
     if (!session.Start(error)) {
         fmt::print(stderr, "zumbra sim: {}\n", error);
         return 2;
     }
+    int shots = 0;
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            session.Frame();
+            if (screenshotDir && session.frame() % screenshotEvery == 0) {
+                const auto file = *screenshotDir / fmt::format("frame_{:06}.png", session.frame());
+                if (!view->Save(file)) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
+                ++shots;
+            }
+        }
+    };
     Input& input = session.engine().input();
     for (const auto& step : steps) {
         input.scriptedStick = step.joystick ? *step.joystick : glm::vec2(0.0f);
-        session.Frames(step.frames);
+        run(step.frames);
     }
     input.scriptedStick = glm::vec2(0.0f);
-    session.Frames(extraFrames);
+    run(extraFrames);
+    if (screenshot && !view->Save(*screenshot))
+        throw std::runtime_error(fmt::format("cannot write {}", screenshot->string()));
     if (snapshot) WriteText(*snapshot, SnapshotJson(session));
     session.Quit();
     if (savePrefs) WriteText(*savePrefs, PrefsJson(session.store()));
@@ -227,6 +256,7 @@ int RunValidate(const std::vector<std::string>& args) {
 int RunAutoplay() {
     SessionOptions so;
     so.persistent = true;
+    so.realClock = true;
     GameSession session(so);
     std::string error;
     if (!session.Start(error)) {
@@ -260,7 +290,7 @@ int RunAutoplay() {
 
 int Main(const std::vector<std::string>& args) {
     try {
-        if (args.empty()) return RunAutoplay();
+        if (args.empty()) return HasDisplay() ? RunWindowPlay() : RunAutoplay();
         const std::string cmd = args[0];
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (cmd == "sim") return RunSim(rest);

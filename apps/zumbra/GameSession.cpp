@@ -73,7 +73,8 @@ GameSession::GameSession(const SessionOptions& options) : options_(options) {
     game::GameAudioSource::ResetTimeouts();
     Random::InitState(options_.seed);
     // A reproducible wall clock: runs of the same input see the same dates.
-    Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
+    if (!options_.realClock)
+        Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
     engine_ = std::make_unique<Engine>();
 
     // The device the consent code sees, then the framework core as the app starts: the consent
@@ -138,9 +139,15 @@ bool GameSession::Start(std::string& error) {
     return false;
 }
 
-void GameSession::Frame() {
-    engine_->Frame(options_.dt);
-    Clock::Advance(std::chrono::nanoseconds(std::int64_t(double(options_.dt) * 1e9)));
+void GameSession::Frame() { FrameWithDt(options_.dt); }
+
+void GameSession::FrameWithDt(float dt) {
+    if (driver_) {
+        if (!driver_(dt)) driverQuit_ = true;
+    } else {
+        engine_->Frame(dt);
+    }
+    if (Clock::IsFixed()) Clock::Advance(std::chrono::nanoseconds(std::int64_t(double(dt) * 1e9)));
     ++frames_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ struct SessionOptions {
     std::optional<std::string> world;                 // else the world "LevelId" selects
     std::uint32_t seed = 1;
     float dt = 1.0f / 60.0f;
+    bool realClock = false;   // the device's clock instead of the reproducible one of a sim
     bool persistent = false;  // use the user's data folder even without dataDir (the game itself)
     // What the player does with the privacy popup: headless runs accept at once, the window asks.
     PopupPlayer consent = PopupPlayer::AcceptAtOnce();
@@ -43,6 +45,12 @@ public:
     bool Start(std::string& error);
     void Frame();
     void Frames(int n);
+    // One frame of `dt` seconds (the window passes real elapsed time).
+    void FrameWithDt(float dt);
+    // Who runs an engine frame: a window or offscreen surface runs it with its drawing around it.
+    // False from the driver means the app was asked to quit.
+    void SetFrameDriver(std::function<bool(float)> driver) { driver_ = std::move(driver); }
+    bool quitRequested() const { return driverQuit_; }
     // The app closes: the game saves, the store is flushed when it is persistent.
     void Quit();
 
@@ -58,6 +66,8 @@ private:
     SessionOptions options_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<Engine> engine_;
+    std::function<bool(float)> driver_;
+    bool driverQuit_ = false;
     long frames_ = 0;
     bool persistentStore_ = false;
     bool quit_ = false;

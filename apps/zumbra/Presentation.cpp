@@ -1,0 +1,102 @@
+#include "apps/zumbra/Presentation.h"
+
+#include <fmt/core.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "apps/zumbra/GameSession.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Paths.h"
+#include "engine/device/SystemBrowser.h"
+#include "engine/native/PrivacyPopupPlugin.h"
+#include "engine/platform/Platform.h"
+#include "game/GameLook.h"
+#include "game/core/GameSettings.h"
+#include "game/visual/GameSounds.h"
+#include "game/visual/Visuals.h"
+
+namespace zumbra::app {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* v = std::getenv("SDL_VIDEODRIVER");
+    if (v && std::string(v) == "offscreen") return false;
+    return (x && *x) || (w && *w);
+}
+
+void InstallPresentation() {
+    game::RegisterVisualBehaviours();
+    game::GameSettings::SetClipSource(&game::GameSounds::Clip);
+}
+
+namespace {
+// Every world scene that loads gets the game's look.
+void DressWorlds(Engine& engine) {
+    engine.onSceneLoaded.Subscribe([&engine](const std::string&) { game::GameLook::AttachTo(engine.scene()); });
+}
+}  // namespace
+
+int RunWindowPlay() {
+    InstallPresentation();
+    SessionOptions so;
+    so.persistent = true;
+    so.realClock = true;
+    so.consent = PopupPlayer::Interactive();  // the player answers the privacy popup
+    so.seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+    SystemBrowser::SetMode(SystemBrowser::Mode::Launch);
+    GameSession session(so);
+    std::string error;
+    PlatformOptions po;
+    po.mode = PlatformOptions::Mode::Window;
+    auto platform = Platform::Create(session.engine(), po, &error);
+    if (!platform) {
+        fmt::print(stderr, "zumbra: cannot open the game window: {}\n", error);
+        return 2;
+    }
+    Platform& p = *platform;
+    session.SetFrameDriver([&p](float dt) { return p.Frame(dt); });
+    DressWorlds(session.engine());
+    fmt::print("zumbra: playing in a window (video \"{}\", audio \"{}\"); data in {}\n", p.videoDriver(),
+               p.audioDriver(), Paths::DataDir().string());
+    if (!session.Start(error)) {
+        fmt::print(stderr, "zumbra: {}\n", error);
+        return 2;
+    }
+    auto last = std::chrono::steady_clock::now();
+    while (!session.quitRequested() && !session.engine().quitRequested()) {
+        const auto now = std::chrono::steady_clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        session.FrameWithDt(dt);
+    }
+    session.Quit();
+    session.SetFrameDriver(nullptr);
+    platform.reset();
+    return 0;
+}
+
+OffscreenView::OffscreenView(GameSession& s) : session_(s) {}
+
+std::unique_ptr<OffscreenView> OffscreenView::Attach(GameSession& session, std::string* error) {
+    std::unique_ptr<OffscreenView> v(new OffscreenView(session));
+    PlatformOptions po;
+    po.mode = PlatformOptions::Mode::Offscreen;
+    po.vsync = false;
+    v->platform_ = Platform::Create(session.engine(), po, error);
+    if (!v->platform_) return nullptr;
+    Platform& p = *v->platform_;
+    session.SetFrameDriver([&p](float dt) { return p.Frame(dt); });
+    DressWorlds(session.engine());
+    return v;
+}
+
+OffscreenView::~OffscreenView() {
+    session_.SetFrameDriver(nullptr);
+    platform_.reset();
+}
+
+bool OffscreenView::Save(const std::filesystem::path& file) { return platform_->SaveScreenshot(file); }
+
+}  // namespace zumbra::app
