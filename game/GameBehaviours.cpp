@@ -21,6 +21,9 @@
 #include "game/world/Gift.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
+#include "game/world/Lock.h"
+#include "game/world/ObjectPlaceholder.h"
+#include "game/world/UnlockableIsland.h"
 
 namespace zumbra::game {
 
@@ -33,7 +36,24 @@ void IslandFields(BehaviourRegistry::Fields<T> f) {
         .Add("pricePanel", &T::pricePanel)
         .Add("flowersContainer", &T::flowersContainer)
         .Add("textLabel", &T::textLabel)
-        .Add("baseColor", &T::baseColor);
+        .Add("baseColor", &T::baseColor)
+        .Add("hintPanel", &T::hintPanel);
+}
+template <class T>
+void BridgeFields(BehaviourRegistry::Fields<T> f) {
+    IslandFields(f);
+    f.Add("bridgeId", &T::bridgeId)
+        .Add("levelToUnlock", &T::levelToUnlock)
+        .Add("levelPanel", &T::levelPanel)
+        .Add("levleTextLabel", &T::levleTextLabel);
+}
+template <class T>
+void ObjectFields(BehaviourRegistry::Fields<T> f) {
+    f.Add("alwaysUpdate", &T::alwaysUpdate)
+        .Add("itemId", &T::itemId)
+        .Add("unlockItemId", &T::unlockItemId)
+        .Add("hintPanel", &T::hintPanel)
+        .Add("dontUpdate", &T::dontUpdate);
 }
 }  // namespace
 
@@ -72,8 +92,34 @@ void RegisterGameBehaviours() {
         .Add("lastY", &IslandData::lastY)
         .Add("lastRotY", &IslandData::lastRotY);
     IslandFields(r.Register<Island>("Island"));
-    IslandFields(r.Register<Bridge>("Bridge").Add("bridgeId", &Bridge::bridgeId).Add("levelToUnlock", &Bridge::levelToUnlock));
-    IslandFields(r.Register<ExitIsland>("ExitIsland"));
+    BridgeFields(r.Register<Bridge>("Bridge"));
+    BridgeFields(r.Register<RVBridge>("RVBridge").Add("lockTemplate", &RVBridge::lockTemplate));
+    r.Register<BridgeData>("BridgeData")
+        .Add("price", &BridgeData::price)
+        .Add("level", &BridgeData::level)
+        .Add("bridgeId", &BridgeData::bridgeId)
+        .Add("currency", &BridgeData::currency)
+        .Add("lastY", &BridgeData::lastY)
+        .Add("lastRotY", &BridgeData::lastRotY);
+    IslandFields(r.Register<ExitIsland>("ExitIsland")
+                     .Add("exitPrice", &ExitIsland::exitPrice)
+                     .Add("exitTemplate", &ExitIsland::exitTemplate));
+    r.Register<ExitMarker>("ExitMarker")
+        .Add("textLabel", &ExitMarker::textLabel)
+        .Add("exitText", &ExitMarker::exitText)
+        .Add("diamondsTarget", &ExitMarker::diamondsTarget)
+        .Add("lockedEffect1", &ExitMarker::lockedEffect1)
+        .Add("lockedEffect2", &ExitMarker::lockedEffect2)
+        .Add("unlockedEffect1", &ExitMarker::unlockedEffect1)
+        .Add("unlockedEffect2", &ExitMarker::unlockedEffect2)
+        .Add("ring", &ExitMarker::ring)
+        .Add("beeConfetti", &ExitMarker::beeConfetti);
+    r.Register<ShowExit>("ShowExit");
+    IslandFields(r.Register<UnlockableIsland>("UnlockableIsland")
+                     .Add("lockTemplate", &UnlockableIsland::lockTemplate)
+                     .Add("lockId", &UnlockableIsland::lockId)
+                     .Add("unlockItemId", &UnlockableIsland::unlockItemId));
+    r.Register<LockMarker>("LockMarker").Add("lockObject", &LockMarker::lockObject);
     r.Register<Flower>("Flower")
         .Add("flowerType", &Flower::flowerType)
         .Add("isBig", &Flower::isBig)
@@ -97,14 +143,22 @@ void RegisterGameBehaviours() {
         .Add("actionDistance", &ObstacleBox::actionDistance);
     r.Register<CurrencyLabel>("CurrencyLabel");
     r.Register<AutoCounterLabel>("AutoCounterLabel");
-    r.Register<InteractiveObject>("InteractiveObject")
-        .Add("alwaysUpdate", &InteractiveObject::alwaysUpdate)
-        .Add("itemId", &InteractiveObject::itemId)
-        .Add("unlockItemId", &InteractiveObject::unlockItemId);
-    r.Register<GameItem>("GameItem")
-        .Add("alwaysUpdate", &GameItem::alwaysUpdate)
-        .Add("itemId", &GameItem::itemId)
-        .Add("unlockItemId", &GameItem::unlockItemId);
+    ObjectFields(r.Register<InteractiveObject>("InteractiveObject"));
+    ObjectFields(r.Register<GameItem>("GameItem")
+                     .Add("iconSpriteId", &GameItem::iconSpriteId)
+                     .Add("shadow", &GameItem::shadow)
+                     .Add("rotationSpeed", &GameItem::rotationSpeed)
+                     .Add("upDownSpeed", &GameItem::upDownSpeed)
+                     .Add("upDownDeltaY", &GameItem::upDownDeltaY)
+                     .Add("showCameraAnimation", &GameItem::showCameraAnimation)
+                     .Add("showBeeArrow", &GameItem::showBeeArrow));
+    ObjectFields(r.Register<Lock>("Lock")
+                     .Add("lockObject", &Lock::lockObject)
+                     .Add("keyAnchor", &Lock::keyAnchor)
+                     .Add("keyTemplate", &Lock::keyTemplate)
+                     .Add("rotTimeSpeed", &Lock::rotTimeSpeed));
+    r.Register<KeyUnlockAnimation>("KeyUnlockAnimation");
+    ObjectFields(r.Register<ObjectPlaceholder>("ObjectPlaceholder").Add("kind", &ObjectPlaceholder::placeholderKind));
     r.Register<Gift>("Gift").Add("giftValue", &Gift::giftValue);
     r.Register<UIManager>("UIManager");
     r.Register<GameOverlay>("GameOverlay");

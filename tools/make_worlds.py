@@ -2,13 +2,19 @@
 """Writes the starter world files content/worlds/World_*.json from the compact layouts below, and
 the small worlds the tests and benchmarks load (tests/fixtures/content/worlds/Bee*.json).
 
-A layout is a grid of 20x20 islands: each cell is
+A layout is a grid of 20x20 islands (row 0 is the far side, +z): each cell is
   "S" free start island, "F" another free island, "h<n>" island priced n honey, "m<n>" priced n money,
-  "b<id>" bridge (price and level from the world's balance), "E<n>" the exit priced n diamonds, "." sea.
-Free and honey islands carry flowers: each island's flowers stand in its "Flowers" container,
-given as (x, z offset from the island's centre, flower type, bigger variant).
+  "b<id>" bridge (authored price and level from the world's balance list), "r<id>" a bridge that is
+  also video-locked, "u<n>" key-locked island priced n honey (its far edge opens with a key item),
+  "E<n>:<d>" the exit island priced n honey whose gate costs d diamonds, "." sea.
+Free, honey and key-locked islands carry flowers: each island's flowers stand in its "Flowers"
+container, given as (x, z offset from the island's centre, flower type, bigger variant).
 The three flower types (petal count and shapes, economies with hexesPerEmit) are authored on
 the FlowersManager; the world's balance record replaces base times and honey where it has them.
+OBJECTS places what stands on the islands by cell (col, row from the bottom): obstacles, the key
+items of the key-locked islands and padlocks, and placeholders with ids for the objects of later
+kinds (hives, windmills, upgrade building, swarm, chests, cages, tutorial steps). Every authored
+id is world id * 1000 + n, so ids never repeat across worlds; `zumbra validate` checks it.
 """
 import json
 import pathlib
@@ -16,26 +22,62 @@ import pathlib
 SIZE = 20.0
 
 WORLDS = {
-    "World_C": (2, ["E500 .    .   ",
-                    "h40  b3   h60 ",
-                    "h20  m10  h30 ",
-                    "S    h5   b2  ",
-                    "S    b1   h15 "]),
-    "World_D": (3, ["E250 h80  .   ",
-                    "m30  b3   h60 ",
-                    "h20  h25  b2  ",
-                    "S    h10  b1  "]),
-    "World_A": (4, ["E1500 .    .    .  ",
-                    "h300  b3   h200 m40",
-                    "m60   h120 b2   h90",
-                    "S     h40  h60  b1 ",
-                    "S     h20  m20  h30"]),
-    "World_B": (5, ["E20000 .     .     .     .   ",
-                    "h900   b7    h800  m300  b6  ",
-                    "m200   h600  b5    h500  h400",
-                    "h250   b4    h300  m100  h350",
-                    "b3     h150  h200  b2    h180",
-                    "S      h60   h80   b1    h100"]),
+    "World_C": (2, ["E100:500 .    .    .    .   ",
+                    "h40      b3   h60  .    h50 ",
+                    ".        .    b2   .    u30 ",
+                    "S        h5   h10  b1   m20 ",
+                    "S        h15  .    .    .   "]),
+    "World_D": (3, [".     .     .     E200:250 .    ",
+                    "h90   b3    h80   h100     .    ",
+                    "m30   .     .     b2       h70  ",
+                    "h20   h25   h30   h40      u60  ",
+                    "S     F     b1    .        m50  ",
+                    "S     h10   .     .        .    "]),
+    "World_A": (4, ["E300:1500 .     .     .     .     .   ",
+                    "h300      h250  b3    h400  m90   .   ",
+                    "m60       .     .     h200  .     h180",
+                    "h120      h90   h100  b2    h150  u160",
+                    "h40       .     m40   h60   .     m70 ",
+                    "S         F     h30   .     b1    h50 ",
+                    "S         h20   m20   h35   h45   .   "]),
+    "World_B": (5, ["E900:20000 .     .     .     .     .     .     .    ",
+                    "h900       h850  b7    h800  m400  .     h700  m350 ",
+                    "m300       .     .     h650  b6    h600  h550  u500 ",
+                    "h450       h420  b5    h380  .     .     m250  h480 ",
+                    "b4         .     .     h300  h320  b3    h340  h360 ",
+                    "h200       m150  h220  .     .     h240  .     m200 ",
+                    "h80        .     h120  b2    h140  h160  b1    h180 ",
+                    "S          F     h60   .     m60   .     .     h100 ",
+                    "S          h30   h40   h70   h90   h110  m80   h130 "]),
+}
+
+# What stands on the islands: (kind, col, row from the bottom, offset x, offset z, extra fields).
+# "key" items open the key-locked island ("u") of their world, "padkey" the padlock of theirs.
+OBJECTS = {
+    "World_C": [("rock", 1, 0, 5, -5), ("key", 1, 0, -4, -4), ("rock", 2, 3, 0, -2),
+                ("hive", 1, 1, 0, -6), ("upgrade", 0, 0, 6, 6), ("tutorial", 0, 1, 0, 0),
+                ("tutorial", 1, 1, 0, 0), ("gift", 4, 1, 0, 0)],
+    "World_D": [("rock", 1, 1, 0, 0), ("key", 2, 2, 5, -5), ("padkey", 1, 2, -6, 6), ("padlock", 4, 1, 4, -4),
+                ("chest", 4, 1, -4, -4), ("hive", 0, 2, 0, -6), ("windmill", 2, 4, 0, 0),
+                ("upgrade", 0, 0, 6, 6), ("cage", 4, 3, 4, 4), ("tutorial", 0, 1, 0, 0)],
+    "World_A": [("rock", 2, 1, 0, 0), ("rock", 3, 4, 0, 0), ("key", 3, 2, 5, -5), ("padkey", 1, 3, 5, 5),
+                ("padlock", 5, 1, 4, 4), ("chest", 5, 1, -4, 4), ("hive", 1, 1, 0, -6), ("hive", 2, 3, 0, 6),
+                ("windmill", 0, 4, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 5, 0, 0), ("cage", 5, 4, 0, 0),
+                ("gift", 4, 3, 0, 0)],
+    "World_B": [("rock", 2, 1, 0, 0), ("rock", 3, 4, 0, 0), ("rock", 6, 6, 0, 0), ("rock", 3, 7, 0, 0),
+                ("key", 4, 4, 5, -5), ("padkey", 5, 3, 5, 5), ("padlock", 7, 5, 4, 4), ("chest", 7, 5, -4, 4),
+                ("hive", 1, 0, 0, -6), ("hive", 2, 2, 0, 6), ("hive", 6, 4, 0, 0), ("windmill", 0, 5, 0, 0),
+                ("windmill", 7, 3, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 6, 0, 0), ("cage", 7, 6, 0, 0),
+                ("cage", 1, 7, 0, 0), ("gift", 4, 2, 0, 0), ("tutorial", 0, 1, 0, 0)],
+}
+PLACEHOLDER_KINDS = {"hive": "hive", "windmill": "windmill", "upgrade": "upgradeBuilding", "swarm": "swarm",
+                     "chest": "chest", "cage": "cage", "gift": "gift", "tutorial": "tutorialStep"}
+# Balance lists of the built-in world records (price, level), used as the bridges' authored values.
+BRIDGES = {
+    2: [(5, 1), (20, 1), (200, 1)],
+    3: [(20, 1), (200, 1), (100, 1)],
+    4: [(50, 7), (100, 8), (500, 8)],
+    5: [(100, 11), (100, 14), (100, 12), (200, 13), (500, 12), (500, 14), (100, 10)],
 }
 
 FLOWER_TYPES = [(0, False), (1, False), (2, False), (0, True), (1, True), (2, True)]
@@ -83,19 +125,19 @@ def obj(name, position=None, behaviours=None, children=None, **extra):
     return o
 
 
-def island_object(iname, x, z, y, price, inner, flowers, path):
-    container = f"{path}/{iname}/Island/Flowers"
+def island_object(iname, x, z, y, price, inner, flowers, path, data=None, extra_children=()):
+    base = f"{path}/{iname}/Island"
     inner = dict(inner)
-    inner.update({"box": f"{path}/{iname}/Island/Box", "pricePanel": f"{path}/{iname}/Island/PricePanel",
-                  "flowersContainer": container, "textLabel": f"{path}/{iname}/Island/PricePanel/Label"})
+    inner.update({"box": f"{base}/Box", "pricePanel": f"{base}/PricePanel",
+                  "flowersContainer": f"{base}/Flowers", "textLabel": f"{base}/PricePanel/Label"})
+    children = [obj("Box"),
+                obj("PricePanel", children=[obj("Label", [0, 0, 0], behaviours=[{"type": "CurrencyLabel"}])]),
+                obj("Flowers", children=flowers)]
+    children += list(extra_children)
     return obj(iname, [x, y, z],
                behaviours=[{"type": "BoxCollider", "size": [SIZE, 12, SIZE], "center": [0, 0, 0]},
-                           {"type": "IslandData", "price": price}],
-               children=[obj("Island", behaviours=[inner],
-                             children=[obj("Box"),
-                                       obj("PricePanel", children=[obj("Label", [0, 0, 0],
-                                                                       behaviours=[{"type": "CurrencyLabel"}])]),
-                                       obj("Flowers", children=flowers)])])
+                           data or {"type": "IslandData", "price": price}],
+               children=[obj("Island", behaviours=[inner], children=children)])
 
 
 def plant(flowers_so_far, count, spots=FLOWER_SPOTS):
@@ -108,11 +150,56 @@ def plant(flowers_so_far, count, spots=FLOWER_SPOTS):
     return out
 
 
-def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None):
+def place_objects(name, world_id, cells, specs):
+    """The world's island objects, by cell; returns the objects and the id tables for checks."""
+    out = []
+    counters = {}
+    ids = {"lock": world_id * 1000 + 901, "key": world_id * 1000 + 801,
+           "padlock": world_id * 1000 + 701, "padkey": world_id * 1000 + 601}
+    for n, spec in enumerate(specs):
+        kind, col, row, dx, dz = spec[:5]
+        if (col, row) not in cells:
+            raise SystemExit(f"{name}: object {kind} at cell ({col}, {row}) is not on an island")
+        cx, cz = col * SIZE, row * SIZE
+        pos = [cx + dx, 1, cz + dz]
+        k = counters.get(kind, 0)
+        counters[kind] = k + 1
+        if kind == "rock":
+            out.append(obj(f"Rock_{world_id}_{k}", pos,
+                           behaviours=[{"type": "InteractiveObject", "itemId": world_id * 1000 + 100 + k},
+                                       {"type": "ObstacleCircle", "radius": 3.0}]))
+        elif kind == "key":
+            out.append(obj(f"Key_{ids['key']}", [pos[0], 2, pos[2]],
+                           behaviours=[{"type": "GameItem", "itemId": ids["key"], "iconSpriteId": 1}]))
+        elif kind == "padkey":
+            out.append(obj(f"Key_{ids['padkey']}", [pos[0], 2, pos[2]],
+                           behaviours=[{"type": "GameItem", "itemId": ids["padkey"], "iconSpriteId": 1}]))
+        elif kind == "padlock":
+            out.append(obj(f"Padlock_{ids['padlock']}", pos,
+                           behaviours=[{"type": "Lock", "itemId": ids["padlock"], "unlockItemId": ids["padkey"],
+                                        "lockObject": f"Objects/Padlock_{ids['padlock']}/Model",
+                                        "keyAnchor": f"Objects/Padlock_{ids['padlock']}/KeyAnchor"}],
+                           children=[obj("Model"), obj("KeyAnchor", [0, 0, 1])]))
+        else:
+            pk = PLACEHOLDER_KINDS[kind]
+            out.append(obj(f"{pk[0].upper()}{pk[1:]}_{world_id * 1000 + 200 + n}", pos,
+                           behaviours=[{"type": "ObjectPlaceholder", "kind": pk,
+                                        "itemId": world_id * 1000 + 200 + n}]))
+    return out, ids
+
+
+def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None, objects=(), gifts=True):
     islands, markers = [], []
     nflowers = 0
     bee_pos = None
     nrows = len(rows)
+    cells = set()
+    for r, row in enumerate(rows):
+        for c, cell in enumerate(row.split()):
+            if cell != ".":
+                cells.add((c, nrows - 1 - r))
+    placed, ids = place_objects(name, world_id, cells, objects)
+    bridges = BRIDGES.get(world_id, [])
     for r, row in enumerate(rows):
         for c, cell in enumerate(row.split()):
             if cell == ".":
@@ -124,42 +211,56 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
             free = kind in "SF"
             y = 0.0 if free else -1.0
             inner = {"type": "Island", "unlockCurrency": 0}
-            price = int(arg) if arg else 10
+            price = int(arg) if arg and kind in "hmu" else 10
+            data = None
             if kind == "m":
                 inner["unlockCurrency"] = 1
-            if kind == "b":
-                inner = {"type": "Bridge", "bridgeId": int(arg), "levelToUnlock": 1, "unlockCurrency": 0}
-                price = 10
+            if kind in "br":
+                bid = int(arg)
+                bprice, blevel = bridges[bid - 1] if 0 < bid <= len(bridges) else (30, 2)
+                inner = {"type": "RVBridge" if kind == "r" else "Bridge", "unlockCurrency": 0,
+                         "levelPanel": f"Islands/{iname}/Island/LevelPanel"}
+                data = {"type": "BridgeData", "bridgeId": bid, "price": bprice, "level": blevel, "currency": 0}
+                price = bprice
             if kind == "E":
-                inner = {"type": "ExitIsland", "unlockCurrency": 2}
-            flowers = plant(nflowers, flowers_per_island) if kind in "SFh" else []
+                honey, diamonds = arg.split(":")
+                price = int(honey)
+                inner = {"type": "ExitIsland", "unlockCurrency": 0, "exitPrice": int(diamonds)}
+            if kind == "u":
+                inner = {"type": "UnlockableIsland", "unlockCurrency": 0, "lockId": ids["lock"],
+                         "unlockItemId": ids["key"]}
+            if data is None and gifts and kind == "h" and price >= 60 and (c + r) % 3 == 0:
+                data = {"type": "IslandData", "price": price, "giftValue": max(1, price // 20)}
+            flowers = plant(nflowers, flowers_per_island) if kind in "SFhu" else []
             nflowers += len(flowers)
-            islands.append(island_object(iname, x, z, y, price, inner, flowers, "Islands"))
+            extra = [obj("LevelPanel", children=[obj("Label", behaviours=[{"type": "CurrencyLabel"}])])] \
+                if kind in "br" else []
+            islands.append(island_object(iname, x, z, y, price, inner, flowers, "Islands", data, extra))
             markers.append(obj(f"{iname}_vis", [x, 0, z],
                                behaviours=[{"type": "BoxCollider", "size": [SIZE, 2, SIZE]},
                                            {"type": "ObjVisibility", "visObject": f"Islands/{iname}/Island"}]))
             if kind == "S" and bee_pos is None:
                 bee_pos = [x, 2, z]
     bx, by, bz = bee_pos
-    return {
-        "name": name,
-        "objects": [
-            obj("GameManager", behaviours=[{"type": "GameManager", "worldId": world_id, "cameraDelta": [0, 40, -28]}]),
-            obj("Main Camera", [bx, 42, bz - 28], rotation=[55, 0, 0],
-                behaviours=[{"type": "Camera", "fieldOfView": 40}]),
-            obj("Visibility", [bx, 0, bz], behaviours=[{"type": "BoxCollider", "isTrigger": True, "size": [60, 100, 60]},
-                                                        {"type": "VisibilityManager"}]),
-            obj("SeaContainer", [bx, 0, bz], children=[obj("Sea", [0, -5, 0], behaviours=[{"type": "WaterScaler"}])]),
-            obj("Bee", bee_pos, behaviours=[dict({"type": "Bee"}, **({"maxSpeed": bee_speed} if bee_speed else {})),
-                                            {"type": "SphereCollider", "isTrigger": True, "radius": 1.5}]),
-            obj("Joystick", behaviours=[{"type": "TouchJoystick"}]),
-            obj("UI", behaviours=[{"type": "UIManager"}, {"type": "GameOverlay"}]),
-            obj("FlowersManager", behaviours=[manager or flowers_manager()]),
-            obj("FlowerParticles", behaviours=[{"type": "FlowerParticles"}]),
-            obj("Islands", children=islands),
-            obj("Markers", children=markers),
-        ],
-    }
+    scene = [
+        obj("GameManager", behaviours=[{"type": "GameManager", "worldId": world_id, "cameraDelta": [0, 40, -28]}]),
+        obj("Main Camera", [bx, 42, bz - 28], rotation=[55, 0, 0],
+            behaviours=[{"type": "Camera", "fieldOfView": 40}]),
+        obj("Visibility", [bx, 0, bz], behaviours=[{"type": "BoxCollider", "isTrigger": True, "size": [60, 100, 60]},
+                                                    {"type": "VisibilityManager"}]),
+        obj("SeaContainer", [bx, 0, bz], children=[obj("Sea", [0, -5, 0], behaviours=[{"type": "WaterScaler"}])]),
+        obj("Bee", bee_pos, behaviours=[dict({"type": "Bee"}, **({"maxSpeed": bee_speed} if bee_speed else {})),
+                                        {"type": "SphereCollider", "isTrigger": True, "radius": 1.5}]),
+        obj("Joystick", behaviours=[{"type": "TouchJoystick"}]),
+        obj("UI", behaviours=[{"type": "UIManager"}, {"type": "GameOverlay"}]),
+        obj("FlowersManager", behaviours=[manager or flowers_manager()]),
+        obj("FlowerParticles", behaviours=[{"type": "FlowerParticles"}]),
+        obj("Islands", children=islands),
+        obj("Markers", children=markers),
+    ]
+    if placed:
+        scene.append(obj("Objects", children=placed))
+    return {"name": name, "objects": scene}
 
 
 # Test worlds. World id 90 has no built-in balance record, so the authored flower values hold.
@@ -176,7 +277,13 @@ FIXTURES = {
     "BeeBench": (90, ["F  F  F ",
                       "F  S  F ",
                       "F  F  F "], 4),
+    # IslandWorld: islands, a bridge (authored price 30, level 2), a key-locked island with its key
+    # on the start island, and an exit (30 honey, gate 40 diamonds).
+    "IslandWorld": (90, ["E30:40  .    .   ",
+                         "h20     b1   m5  ",
+                         "S       h10  u15 "], 2),
 }
+FIXTURE_OBJECTS = {"IslandWorld": [("key", 0, 0, -6, -6), ("hive", 1, 0, 5, 5)]}
 
 
 def write(path, world):
@@ -188,11 +295,12 @@ def main():
     out = root / "content" / "worlds"
     out.mkdir(parents=True, exist_ok=True)
     for name, (wid, rows) in WORLDS.items():
-        write(out / f"{name}.json", build(name, wid, rows))
+        write(out / f"{name}.json", build(name, wid, rows, objects=OBJECTS.get(name, ())))
     fixtures = root / "tests" / "fixtures" / "content" / "worlds"
     fixtures.mkdir(parents=True, exist_ok=True)
     for name, (wid, rows, per_island) in FIXTURES.items():
-        write(fixtures / f"{name}.json", build(name, wid, rows, per_island, FIXTURE_FLOWERS))
+        write(fixtures / f"{name}.json",
+              build(name, wid, rows, per_island, FIXTURE_FLOWERS, objects=FIXTURE_OBJECTS.get(name, ())))
 
 
 if __name__ == "__main__":

@@ -186,13 +186,14 @@ void FlowerVariant::MergeInto(float& eatTimeMultiplierValue, int& totalHoneyValu
 bool WorldBalance::ApplyBridge(int bridgeId, int& price, int& level) const {
     if (!bridges || bridgeId <= 0 || static_cast<std::size_t>(bridgeId) > bridges->size()) return false;
     const BridgeBalance& entry = (*bridges)[static_cast<std::size_t>(bridgeId) - 1];
-    if (entry.level && *entry.level != 0) level = *entry.level;
-    if (entry.price && *entry.price != 0) price = *entry.price;
+    // A remote 0 or a negative value would make a bridge free or open from the start: keep the authored one.
+    if (entry.level && *entry.level > 0) level = *entry.level;
+    if (entry.price && *entry.price > 0) price = *entry.price;
     return true;
 }
 
 int WorldBalance::EffectiveExitPrice(int authoredPrice) const {
-    return exitPrice && *exitPrice != 0 ? *exitPrice : authoredPrice;
+    return exitPrice && *exitPrice > 0 ? *exitPrice : authoredPrice;
 }
 
 float WorldBalance::EffectivePriceMultiplier() const {

@@ -1,8 +1,10 @@
 #include "game/world/Inventory.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 
 #include "engine/storage/SettingsStore.h"
+#include "game/bee/GameUtil.h"
 
 namespace zumbra::game {
 
@@ -18,6 +20,38 @@ void Inventory::Init() {
     const int n = p.GetInt("inv", 0);
     for (int i = 0; i < n && i < 10000; ++i)
         items_.push_back({p.GetInt(fmt::format("inv:i:{}", i), -1), p.GetInt(fmt::format("inv:s:{}", i), 0)});
+}
+
+void Inventory::Save() const {
+    auto& p = Prefs::Get();
+    const int old = p.GetInt("inv", 0);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        p.SetInt(fmt::format("inv:i:{}", i), items_[i].itemId);
+        p.SetInt(fmt::format("inv:s:{}", i), items_[i].spriteId);
+    }
+    for (int i = int(items_.size()); i < old && i < 10000; ++i) {
+        p.DeleteKey(fmt::format("inv:i:{}", i));
+        p.DeleteKey(fmt::format("inv:s:{}", i));
+    }
+    p.SetInt("inv", int(items_.size()));
+}
+
+void Inventory::AddGameItem(int itemId, int spriteId, const std::shared_ptr<AudioClip>& finishedSound) {
+    items_.push_back({itemId, spriteId});
+    Save();
+    GameUtil::PlaySound(finishedSound);
+}
+
+bool Inventory::HasGameItem(int itemId) const {
+    return std::any_of(items_.begin(), items_.end(), [itemId](const Item& i) { return i.itemId == itemId; });
+}
+
+bool Inventory::UseGameItem(int itemId) {
+    auto it = std::find_if(items_.begin(), items_.end(), [itemId](const Item& i) { return i.itemId == itemId; });
+    if (it == items_.end()) return false;
+    items_.erase(it);
+    Save();
+    return true;
 }
 
 }  // namespace zumbra::game

@@ -1,5 +1,10 @@
 #pragma once
+#include <memory>
 #include <vector>
+
+namespace zumbra {
+class AudioClip;
+}
 
 namespace zumbra::game {
 
@@ -16,7 +21,13 @@ public:
     };
     const std::vector<Item>& items() const { return items_; }
 
+    void AddGameItem(int itemId, int spriteId, const std::shared_ptr<AudioClip>& finishedSound);
+    bool HasGameItem(int itemId) const;
+    // Takes the item out of the inventory; false when the player does not carry it.
+    bool UseGameItem(int itemId);
+
 private:
+    void Save() const;
     std::vector<Item> items_;
 };
 

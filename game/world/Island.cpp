@@ -22,9 +22,13 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
+#include "game/world/InteractiveObject.h"
+#include "sdk/AppService.h"
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
+
+std::function<void()> Island::rateUsCheck;
 
 Island::Island() = default;
 Island::~Island() = default;
@@ -127,6 +131,7 @@ void Island::Setup() {
     }
     if (SceneObject* f = flowersContainer.get()) f->SetActive(ready);
     SetupPriceLabel();
+    initialized_ = true;
 }
 
 void Island::SetupPriceLabel() {
@@ -152,7 +157,7 @@ bool Island::CanBeBought() const {
     return bee && bee->vault && bee->vault->Vault(unlockCurrency).realValue > 0;
 }
 
-glm::vec3 Island::AvoidObstacle(const glm::vec3& p) const {
+glm::vec3 Island::AvoidObstacle(const glm::vec3& p) {
     const Obstacle* o = obstacle_.get();
     return o ? o->AvoidObstacle(p) : p;
 }
@@ -184,7 +189,62 @@ glm::vec3 Island::MoveHexInside(const glm::vec3& p) const {
 }
 
 void Island::FrameUpdate() {
-    if (locked) LockFlash();
+    if (locked) {
+        LockFlash();
+        if (hintPanel && inNearbyList) ShowHint();
+    }
+    if (rateUsTimer > 0.0f) {
+        rateUsTimer -= Time::deltaTime();
+        if (rateUsTimer < 0.0f) {
+            if (rateUsCheck) rateUsCheck();
+            rateUsTimer = 0.0f;
+        }
+    }
+}
+
+void Island::OnEnable() {
+    // Back in view: what changed while it was switched off shows now.
+    if (initialized_) RefreshParts();
+}
+
+void Island::ShowHint() {
+    if (flashLock && paidAmount() == 0 && !CanBeBought()) {
+        if (!hintShown) {
+            hintShown = true;
+            if (SceneObject* h = hintPanel.get()) h->SetActive(true);
+        }
+    } else if (hintShown) {
+        hintShown = false;
+        if (SceneObject* h = hintPanel.get()) h->SetActive(false);
+    }
+}
+
+void Island::SetupNearby() {
+    if (connectedToLand) return;
+    connectedToLand = true;
+    if (!ready) return;
+    NotifyNearby();
+}
+
+void Island::NotifyNearby() {
+    for (Island* i : connectedIslands) {
+        i->SetupNearby();
+        i->RefreshParts();
+    }
+}
+
+void Island::RefreshParts() {
+    if (SceneObject* c = unlockContainer.get()) c->SetActive(locked && connectedToLand);
+    if (SceneObject* b = box.get()) b->SetActive(!locked);
+    if (SceneObject* f = flowersContainer.get()) f->SetActive(ready);
+}
+
+void Island::UlockedByVideo() {
+    // A late reward for an island that was bought meanwhile would buy it twice.
+    if (!locked || !vault || vault->isPaid || vault->IsBusy()) return;
+    vault->Set(price);
+    vault->isPaid = true;
+    OnPaid();
 }
 
 void Island::LockFlash() {
@@ -217,6 +277,12 @@ void Island::OnPaid() {
             GameAudioSource::NewAudioSource(nullptr, s.NewLand->name, 0, 0, s.audioVolume, s.NewLand, false,
                                             true, true, 0);
     }
+    const int worldId = GameManager::instance ? GameManager::instance->worldId : 0;
+    const glm::vec3 o = outer().position();
+    sdk::AppService::SendEvent("island_unlocked",
+                               {{"world_id", std::to_string(worldId)},
+                                {"coords_x_y", fmt::format("{}:{}", int(std::trunc(o.x)), int(std::trunc(o.z)))},
+                                {"price", std::to_string(price)}});
     Prefs::Get().Flush();
     if (PlayerData::instance) PlayerData::instance->AddUnlockedIsland();
 }
@@ -241,12 +307,16 @@ void Island::BgrUpdate() {
         }
         return;
     }
-    if (counter > 1.0f) {
-        counter = 1.0f;
+    const bool done = counter > 1.0f;
+    if (done) counter = 1.0f;
+    PlaceBox(0.0f, 0.1f + 0.9f * TweenMath::TweenIn(counter));
+    if (done) {
         ready = true;
         GrowFlowers();
+        NotifyNearby();
+        if (giftValue > 0 && GameManager::instance) GameManager::instance->AddGift(object().position(), giftValue);
+        rateUsTimer = 0.5f;
     }
-    PlaceBox(0.0f, 0.1f + 0.9f * TweenMath::TweenIn(counter));
 }
 
 void Island::GrowFlowers() {
@@ -255,6 +325,8 @@ void Island::GrowFlowers() {
         f->Grow(1.0f, 0.3f);
         if (BgrUpdateManager::instance) BgrUpdateManager::instance->Add(f);
     }
+    for (InteractiveObject* o : interactiveObjects)
+        if (o && o->alive()) o->Grow();
 }
 
 }  // namespace zumbra::game

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -71,19 +72,24 @@ public:
     float rateUsTimer = 0.0f;
     std::unique_ptr<PriceVault> vault;  // amount paid so far, stored
     Currency unlockCurrency = Currency::Honey;
+    Ref<SceneObject> hintPanel;  // shown while the bee presses against it without being able to pay
+    bool hintShown = false;
+    // Asked when the rate-us timer of a risen island runs out; empty until the rate-us popup exists.
+    static std::function<void()> rateUsCheck;
 
     // IBgrUpdate: the island rising out of the sea after it was paid.
     void BgrUpdate() override;
     bool CancelBgrUpdate() override { return ready; }
 
     void FrameUpdate() override;
+    void OnEnable() override;
     virtual void Init();
     // The bee holds more than 0 of the unlock currency (stored amount, not the animated one).
     virtual bool CanBeBought() const;
     virtual void OnPartiallyPaid(float percentPaid);
     virtual void OnPaid();
     // Base: the island obstacle's avoidance of p, if it has one.
-    virtual glm::vec3 AvoidObstacle(const glm::vec3& p) const;
+    virtual glm::vec3 AvoidObstacle(const glm::vec3& p);
     virtual float GetPriceMultiplier() const;
 
     bool PointInside(const glm::vec3& p) const;  // x and z, bounds inclusive
@@ -100,6 +106,15 @@ public:
 
     void SetupPriceLabel();
     void GrowFlowers();
+    // Spreads "reachable land" from this island over its risen neighbours.
+    void SetupNearby();
+    void NotifyNearby();
+    // Sign, ground and flowers shown as the lock state and the connection to land say.
+    void RefreshParts();
+    void ShowHint();
+    // A rewarded video paid the rest; ignored unless still locked and not being paid.
+    void UlockedByVideo();
+    bool initialized() const { return initialized_; }
 
     // "w" + world + ":" + trunc(x) + ":" + trunc(z)
     std::string SaveKey() const;
@@ -123,6 +138,9 @@ private:
     std::shared_ptr<Material> signMaterial_;  // this island's own copy of the sign's material
     glm::vec3 boxBaseScale_{1.0f};
     bool created_ = false;
+
+protected:
+    bool initialized_ = false;
 };
 
 }  // namespace zumbra::game

@@ -1,6 +1,7 @@
 #include "game/world/IslandsInitializer.h"
 
 #include <cmath>
+#include <fmt/core.h>
 
 #include "engine/core/Scene.h"
 #include "game/bee/Bee.h"
@@ -11,14 +12,31 @@
 
 namespace zumbra::game {
 
-bool IslandsInitializer::Connected(const Island& a, const Island& b) {
-    constexpr float eps = 0.01f;
-    const glm::vec3 amin = a.bounds.min(), amax = a.bounds.max(), bmin = b.bounds.min(), bmax = b.bounds.max();
-    const float overlapX = std::min(amax.x, bmax.x) - std::max(amin.x, bmin.x);
-    const float overlapZ = std::min(amax.z, bmax.z) - std::max(amin.z, bmin.z);
-    // Touching or overlapping in both axes, with a real shared stretch of edge in at least one.
-    return overlapX >= -eps && overlapZ >= -eps && (overlapX > eps || overlapZ > eps);
+namespace {
+constexpr float kEps = 0.01f;
+bool Eq(float u, float v) { return std::abs(u - v) < kEps; }
+bool LessOrEq(float u, float v) { return u <= v || Eq(u, v); }
+bool GreaterOrEq(float u, float v) { return u >= v || Eq(u, v); }
+bool OverlapZ(const glm::vec3& pmin, const glm::vec3& pmax, const glm::vec3& qmin, const glm::vec3& qmax) {
+    return (LessOrEq(pmax.z, qmax.z) && pmax.z > qmin.z) || (pmin.z < qmax.z && GreaterOrEq(pmin.z, qmin.z));
 }
+bool OverlapX(const glm::vec3& pmin, const glm::vec3& pmax, const glm::vec3& qmin, const glm::vec3& qmax) {
+    return (LessOrEq(pmax.x, qmax.x) && pmax.x > qmin.x) || (pmin.x < qmax.x && GreaterOrEq(pmin.x, qmin.x));
+}
+}  // namespace
+
+bool IslandsInitializer::Connected(const Bounds& a, const Bounds& b) {
+    const glm::vec3 amin = a.min(), amax = a.max(), bmin = b.min(), bmax = b.max();
+    const bool corner = (Eq(amax.z, bmin.z) || Eq(amin.z, bmax.z)) && (Eq(amax.x, bmin.x) || Eq(amin.x, bmax.x));
+    if (corner) return false;
+    const bool acrossX = (Eq(amin.x, bmax.x) || Eq(amax.x, bmin.x)) &&
+                         (OverlapZ(amin, amax, bmin, bmax) || OverlapZ(bmin, bmax, amin, amax));
+    const bool acrossZ = (Eq(amin.z, bmax.z) || Eq(amax.z, bmin.z)) &&
+                         (OverlapX(amin, amax, bmin, bmax) || OverlapX(bmin, bmax, amin, amax));
+    return acrossX || acrossZ;
+}
+
+bool IslandsInitializer::Connected(const Island& a, const Island& b) { return Connected(a.bounds, b.bounds); }
 
 void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*>& flowers,
                               std::vector<InteractiveObject*>& objects, Bee* bee) {
@@ -45,6 +63,7 @@ void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*
         const glm::vec3 p = o->object().position();
         for (Island* i : islands) {
             if (!i->bounds.Contains({p.x, i->bounds.center.y, p.z})) continue;
+            if (SceneObject* c = i->flowersContainer.get()) o->object().SetParent(c, true);
             o->parentIsland = i;
             i->interactiveObjects.push_back(o);
             break;
@@ -57,13 +76,17 @@ void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*
             if (auto* obstacle = o->object().Get<Obstacle>()) o->parentIsland->SetObstacle(obstacle);
         }
     }
+    Island* start = nullptr;
     if (bee) {
         const glm::vec3 p = bee->object().position();
         for (Island* i : islands)
-            if (!i->locked && i->PointInside(p)) {
-                bee->currentIsland = i;
-                break;
-            }
+            if (i->PointInside(p)) start = i;  // the last one wins
+    }
+    if (start) {
+        start->SetupNearby();
+        bee->currentIsland = start;
+    } else if (bee) {
+        fmt::print(stderr, "IslandsInitializer: no island contains the bee's start position\n");
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "engine/physics/Bounds.h"
+
 namespace zumbra::game {
 
 class Island;
@@ -16,6 +18,7 @@ public:
                      std::vector<InteractiveObject*>& objects, Bee* bee);
     // Boxes sharing an edge (touching faces); boxes touching only at a corner are not connected.
     static bool Connected(const Island& a, const Island& b);
+    static bool Connected(const Bounds& a, const Bounds& b);
 };
 
 }  // namespace zumbra::game
