@@ -25,6 +25,7 @@
 #include "game/core/WorldBalance.h"
 #include "game/world/Bridge.h"
 #include "game/world/Island.h"
+#include "game/world/WorldValidator.h"
 
 
 namespace zumbra::app {
@@ -221,7 +222,7 @@ int RunBalance(const std::vector<std::string>& args) {
         json bridges = json::array();
         for (auto* b : gm->bridges) bridges.push_back({{"id", b->bridgeId}, {"price", b->price}, {"level", b->levelToUnlock}});
         out["bridges"] = bridges;
-        out["exitPrice"] = gm->exits.empty() ? json(nullptr) : json(gm->exits.front()->price);
+        out["exitPrice"] = gm->exits.empty() ? json(nullptr) : json(gm->exits.front()->exitPrice);
         out["priceMultiplier"] = game::EffectivePriceMultiplier(gm->worldBalance);
     }
     fmt::print("{}\n", out.dump(2));
@@ -240,8 +241,11 @@ int RunValidate(const std::vector<std::string>& args) {
         std::sort(files.begin(), files.end());
     }
     int bad = 0;
+    const auto rules = game::WorldValidator::Check(files);
     for (auto& f : files) {
-        const auto errors = WorldLoader::Validate(f);
+        auto errors = WorldLoader::Validate(f);
+        for (auto& p : rules)
+            if (p.file == f) errors.push_back(fmt::format("{}: {}", f.string(), p.message));
         if (errors.empty()) {
             fmt::print("{}: ok\n", f.string());
         } else {

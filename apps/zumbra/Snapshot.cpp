@@ -16,7 +16,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/PlayerData.h"
 #include "game/core/WorldSettings.h"
+#include "game/world/Bridge.h"
+#include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
+#include "game/world/UnlockableIsland.h"
 #include "framework/core/Core.h"
 #include "privacy/IConsentService.h"
 
@@ -86,9 +89,37 @@ std::string SnapshotJson(GameSession& session) {
                                {"ready", i->ready},
                                {"price", i->price},
                                {"paid", i->paidAmount()},
-                               {"currency", int(i->unlockCurrency)}});
+                               {"currency", int(i->unlockCurrency)},
+                               {"connectedToLand", i->connectedToLand}});
+            json& j = islands.back();
+            if (auto* b = dynamic_cast<Bridge*>(i)) {
+                j["bridgeId"] = b->bridgeId;
+                j["level"] = b->levelToUnlock;
+                j["levelSign"] = b->levelSignShown();
+            }
+            if (auto* rv = dynamic_cast<RVBridge*>(i)) j["videoLocked"] = rv->lockedRV;
+            if (auto* u = dynamic_cast<UnlockableIsland*>(i)) j["keyLocked"] = u->objLocked;
+            if (auto* e = dynamic_cast<ExitIsland*>(i)) {
+                j["exitPrice"] = e->exitPrice;
+                j["exitPaid"] = e->exitPaid();
+                j["gateOpen"] = e->gateOpen;
+            }
         }
         s["islands"] = islands;
+        json objects = json::array();
+        for (InteractiveObject* o : gm->interactiveObjects) {
+            if (!o || !o->alive()) continue;
+            const glm::vec3 p = o->object().position();
+            const SceneObject* island = o->parentIsland ? &o->parentIsland->outer() : nullptr;
+            objects.push_back({{"name", o->object().name()},
+                               {"kind", o->kind()},
+                               {"state", o->stateName()},
+                               {"itemId", o->itemId},
+                               {"island", island ? json(island->name()) : json(nullptr)},
+                               {"x", R(p.x)},
+                               {"z", R(p.z)}});
+        }
+        s["objects"] = objects;
         json flowers = json::array();
         for (Flower* f : gm->flowers) {
             const glm::vec3 p = f->object().position();

@@ -43,7 +43,7 @@ TEST(GameManager, StartsTheWorldInItsFixedOrder) {
     // Bridge 2 of world 2's default record costs 20 at level 1, replacing the authored 7 / 3.
     EXPECT_EQ(gm->bridges[0]->price, 20);
     EXPECT_EQ(gm->bridges[0]->levelToUnlock, 1);
-    EXPECT_EQ(gm->exits[0]->price, 500);
+    EXPECT_EQ(gm->exits[0]->exitPrice, 500);
     ASSERT_NE(Bee::instance->currentIsland, nullptr);
     EXPECT_EQ(Bee::instance->currentIsland, IslandNamed("Start"));
     EXPECT_TRUE(gm->musicClip);

@@ -179,7 +179,7 @@ TEST(WorldBalanceApply, ExitPriceAndPriceMultiplier) {
         {"{}", 2000, 1.0f},
         {R"({"exitPrice":0,"priceMultiplier":0})", 2000, 1.0f},
         {R"({"exitPrice":300,"priceMultiplier":1.5})", 300, 1.5f},
-        {R"({"exitPrice":-5,"priceMultiplier":-2})", -5, -2.0f},
+        {R"({"exitPrice":-5,"priceMultiplier":-2})", 2000, -2.0f},  // a price of 0 or below keeps the authored one
     };
     for (const Case& c : cases) {
         std::optional<WorldBalance> record;
