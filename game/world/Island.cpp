@@ -260,7 +260,10 @@ void Island::LockFlash() {
         c->localScale = glm::vec3(pricePanelStartScale * (0.7f + 0.3f * (1.0f - t)));
 }
 
-void Island::OnPartiallyPaid(float) {}
+void Island::OnPartiallyPaid(float percentPaid) {
+    // The finish-by-video offer comes with the construction screens; it will read this share.
+    lastPaidFraction = percentPaid;
+}
 
 void Island::OnPaid() {
     locked = false;

@@ -85,6 +85,8 @@ void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*
     if (start) {
         start->SetupNearby();
         bee->currentIsland = start;
+        // Signs only where land can be reached from here.
+        for (Island* i : islands) i->RefreshParts();
     } else if (bee) {
         fmt::print(stderr, "IslandsInitializer: no island contains the bee's start position\n");
     }
