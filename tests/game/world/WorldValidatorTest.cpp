@@ -1,0 +1,107 @@
+// The world rules `zumbra validate` adds to the loader's checks, on broken copies of a fixture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "game/world/WorldValidator.h"
+
+namespace zumbra::game {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+json Fixture() {
+    std::ifstream in(fs::path(ZUMBRA_TEST_FIXTURES) / "content" / "worlds" / "IslandWorld.json");
+    return json::parse(in);
+}
+
+// The object at a "/"-separated path of names.
+json& At(json& world, const std::string& path) {
+    json* list = &world["objects"];
+    json* found = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        found = nullptr;
+        for (auto& o : *list)
+            if (o["name"] == name) found = &o;
+        if (!found) throw std::runtime_error("no object " + path);
+        if (end == path.size()) break;
+        list = &(*found)["children"];
+        start = end + 1;
+    }
+    return *found;
+}
+
+json& BehaviourOf(json& o, const std::string& type) {
+    for (auto& b : o["behaviours"])
+        if (b["type"] == type) return b;
+    throw std::runtime_error("no behaviour " + type);
+}
+
+std::string Problems(const std::vector<json>& worlds) {
+    const fs::path dir = fs::temp_directory_path() / "zumbra-validator";
+    fs::create_directories(dir);
+    std::vector<fs::path> files;
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        files.push_back(dir / ("W" + std::to_string(i) + ".json"));
+        std::ofstream(files.back()) << worlds[i].dump();
+    }
+    std::string all;
+    for (auto& p : WorldValidator::Check(files)) all += p.file.filename().string() + ": " + p.message + "\n";
+    fs::remove_all(dir);
+    return all;
+}
+
+TEST(WorldValidator, TheShippedLayoutRulesHoldForTheFixture) { EXPECT_EQ(Problems({Fixture()}), ""); }
+
+TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        const char* expected;  // part of the message
+    } cases[] = {
+        {"item id 0", [](json& w) { BehaviourOf(At(w, "Objects/Key_90801"), "GameItem")["itemId"] = 0; },
+         "Objects/Key_90801: itemId is 0"},
+        {"two objects with one id",
+         [](json& w) { BehaviourOf(At(w, "Objects/Hive_90201"), "ObjectPlaceholder")["itemId"] = 90801; },
+         "Objects/Hive_90201: itemId 90801 is already used by W0.json: Objects/Key_90801"},
+        {"the key item missing",
+         [](json& w) { BehaviourOf(At(w, "Islands/Island_2_0/Island"), "UnlockableIsland")["unlockItemId"] = 5; },
+         "Islands/Island_2_0: its key item 5 is not placed"},
+        {"an object in the sea", [](json& w) { At(w, "Objects/Hive_90201")["position"] = json::array({200, 1, 0}); },
+         "Objects/Hive_90201: stands on no island"},
+        {"two islands on one stored key",
+         [](json& w) { At(w, "Islands/Island_0_2/Island")["position"] = json::array({0.4, 0, -39.6}); },
+         "its stored key w90:0:0 is the same as"},
+        {"an island cut off", [](json& w) { At(w, "Islands/Island_0_2")["position"] = json::array({0, -1, 200}); },
+         "Islands/Island_0_2: cannot be reached from the start island"},
+        {"no exit", [](json& w) { BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland")["type"] = "Island"; },
+         "0 exit islands"},
+        {"bridges against the balance list", [](json& w) { BehaviourOf(At(w, "GameManager"), "GameManager")["worldId"] = 2; },
+         "no bridge has bridgeId 2 of its balance list (3 bridges)"},
+        {"a bee in the sea", [](json& w) { At(w, "Bee")["position"] = json::array({-100, 2, 0}); },
+         "no island contains the bee's start position"},
+    };
+    for (const Case& c : cases) {
+        json w = Fixture();
+        c.breakIt(w);
+        const std::string problems = Problems({w});
+        EXPECT_NE(problems.find(c.expected), std::string::npos) << c.what << ":\n" << problems;
+    }
+}
+
+TEST(WorldValidator, IdsAreUniqueAcrossWorlds) {
+    const std::string problems = Problems({Fixture(), Fixture()});
+    EXPECT_NE(problems.find("W1.json: Objects/Key_90801: itemId 90801 is already used by W0.json: Objects/Key_90801"),
+              std::string::npos)
+        << problems;
+}
+
+}  // namespace
+}  // namespace zumbra::game
