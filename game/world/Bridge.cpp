@@ -1,7 +1,7 @@
 #include "game/world/Bridge.h"
 
-#include <cmath>
 #include <fmt/core.h>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -21,7 +21,9 @@
 namespace zumbra::game {
 
 namespace {
-int CurrentWorldId() { return GameManager::instance ? GameManager::instance->worldId : 0; }
+int CurrentWorldId() {
+    return GameManager::instance ? GameManager::instance->worldId : 0;
+}
 }  // namespace
 
 int Bridge::PlayerLevel() {
@@ -44,7 +46,8 @@ void Bridge::Init() {
     }
     price = authoredPrice;
     levelToUnlock = authoredLevel;
-    if (GameManager::instance) ApplyBridge(GameManager::instance->worldBalance, bridgeId, price, levelToUnlock);
+    if (GameManager::instance)
+        ApplyBridge(GameManager::instance->worldBalance, bridgeId, price, levelToUnlock);
     Setup();
 
     levelText = std::to_string(levelToUnlock);
@@ -80,7 +83,9 @@ void Bridge::FrameUpdate() {
     levelHintShown = flashLock && PlayerLevel() < levelToUnlock;
 }
 
-bool Bridge::CanBeBought() const { return PlayerLevel() >= levelToUnlock && Island::CanBeBought(); }
+bool Bridge::CanBeBought() const {
+    return PlayerLevel() >= levelToUnlock && Island::CanBeBought();
+}
 
 void Bridge::OnPaid() {
     Island::OnPaid();
@@ -111,7 +116,8 @@ void BridgeUnlockAnimator::FrameUpdate() {
         if (Prefs::Get().GetInt("Sound", 1) == 1) PlaySound(GameSettings::Get().LevelUnlocked);
     }
     if (SceneObject* c = bridge->unlockContainer.get())
-        c->localScale = glm::vec3(bridge->pricePanelStartScale * (0.1f + 0.9f * (1.0f - TweenMath::TweenInOut(counter))));
+        c->localScale =
+            glm::vec3(bridge->pricePanelStartScale * (0.1f + 0.9f * (1.0f - TweenMath::TweenInOut(counter))));
     if (counter >= 1.0f) {
         CameraAnimator* a = cameraAnimator;
         cameraAnimator = nullptr;
@@ -171,10 +177,13 @@ void RVBridge::RVUnlock() {
 
 ExitIsland::ExitIsland() = default;
 ExitIsland::~ExitIsland() {
-    if (Bee* bee = Bee::instance; bee && bee->movingOutsideTheExit == &beeMove) bee->movingOutsideTheExit = nullptr;
+    if (Bee* bee = Bee::instance; bee && bee->movingOutsideTheExit == &beeMove)
+        bee->movingOutsideTheExit = nullptr;
 }
 
-int ExitIsland::exitPaid() const { return exitVault ? exitVault->realValue : 0; }
+int ExitIsland::exitPaid() const {
+    return exitVault ? exitVault->realValue : 0;
+}
 
 void ExitIsland::Init() {
     Island::Init();
@@ -201,9 +210,9 @@ void ExitIsland::Init() {
     if (CurrencyLabel* l = exitTextLabel.get()) l->Setup(1.5f, 1.2f);
 
     if (GameManager::instance) exitPrice = EffectiveExitPrice(GameManager::instance->worldBalance, exitPrice);
-    exitVault = std::make_unique<PriceVault>(Currency::Diamonds, exitPrice, 0, exit->diamondsTarget.get(),
-                                             [this] { OnExitPaid(); }, nullptr, exitTextLabel.get(), -1.0f,
-                                             fmt::format("exit:{}:exitPaid", CurrentWorldId()));
+    exitVault = std::make_unique<PriceVault>(
+        Currency::Diamonds, exitPrice, 0, exit->diamondsTarget.get(), [this] { OnExitPaid(); }, nullptr,
+        exitTextLabel.get(), -1.0f, fmt::format("exit:{}:exitPaid", CurrentWorldId()));
     exitVault->ownerName = outer().name() + "/Exit";
     exitVault->OnTransferStart = [this] { OnTransferStart(); };
 

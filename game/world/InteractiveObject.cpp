@@ -1,7 +1,7 @@
 #include "game/world/InteractiveObject.h"
 
-#include <algorithm>
 #include <fmt/core.h>
+#include <algorithm>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -17,7 +17,9 @@
 
 namespace zumbra::game {
 
-int InteractiveObject::WorldId() { return GameManager::instance ? GameManager::instance->worldId : 0; }
+int InteractiveObject::WorldId() {
+    return GameManager::instance ? GameManager::instance->worldId : 0;
+}
 
 void InteractiveObject::CameraAnimatorPlay(CameraAnimator& animator) {
     object().AddBehaviour<SimpleCameraWait>()->Setup(animator, 0.75f);
@@ -105,7 +107,9 @@ void InteractiveObject::Kill() {
     scene().Destroy(&object());
 }
 
-std::string InteractiveObject::stateName() const { return defaultGrow ? "growing" : "idle"; }
+std::string InteractiveObject::stateName() const {
+    return defaultGrow ? "growing" : "idle";
+}
 
 bool GameItem::Init() {
     saveKey = fmt::format("git:{}:{}", WorldId(), itemId);
@@ -155,7 +159,8 @@ void GameItem::FrameUpdate() {
         case GameItemState::Show:
             scaleCounter = std::min(1.0f, scaleCounter + 2.0f * dt);
             if (scaleCounter >= 1.0f) state = GameItemState::Idle;
-            object().localScale = glm::vec3(0.1f + 0.9f * TweenMath::TweenShowSmooth(scaleCounter, 0.8f, 1.4f));
+            object().localScale =
+                glm::vec3(0.1f + 0.9f * TweenMath::TweenShowSmooth(scaleCounter, 0.8f, 1.4f));
             break;
         case GameItemState::Hidden:
             break;
@@ -200,10 +205,14 @@ void GameItem::FlyStep() {
 
 std::string GameItem::stateName() const {
     switch (state) {
-        case GameItemState::Hidden: return "hidden";
-        case GameItemState::Show: return "show";
-        case GameItemState::Idle: return "idle";
-        case GameItemState::FlyToPlayer: return "flyToPlayer";
+        case GameItemState::Hidden:
+            return "hidden";
+        case GameItemState::Show:
+            return "show";
+        case GameItemState::Idle:
+            return "idle";
+        case GameItemState::FlyToPlayer:
+            return "flyToPlayer";
     }
     return "unknown";
 }

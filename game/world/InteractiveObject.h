@@ -8,7 +8,7 @@
 namespace zumbra {
 class AudioClip;
 class Collider;
-}
+}  // namespace zumbra
 
 namespace zumbra::game {
 

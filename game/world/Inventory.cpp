@@ -1,7 +1,7 @@
 #include "game/world/Inventory.h"
 
-#include <algorithm>
 #include <fmt/core.h>
+#include <algorithm>
 
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/GameUtil.h"
@@ -9,7 +9,9 @@
 namespace zumbra::game {
 
 Inventory* Inventory::instance = nullptr;
-Inventory::Inventory() { instance = this; }
+Inventory::Inventory() {
+    instance = this;
+}
 Inventory::~Inventory() {
     if (instance == this) instance = nullptr;
 }
@@ -47,7 +49,8 @@ bool Inventory::HasGameItem(int itemId) const {
 }
 
 bool Inventory::UseGameItem(int itemId) {
-    auto it = std::find_if(items_.begin(), items_.end(), [itemId](const Item& i) { return i.itemId == itemId; });
+    auto it =
+        std::find_if(items_.begin(), items_.end(), [itemId](const Item& i) { return i.itemId == itemId; });
     if (it == items_.end()) return false;
     items_.erase(it);
     Save();

@@ -282,10 +282,10 @@ void Island::OnPaid() {
     }
     const int worldId = GameManager::instance ? GameManager::instance->worldId : 0;
     const glm::vec3 o = outer().position();
-    sdk::AppService::SendEvent("island_unlocked",
-                               {{"world_id", std::to_string(worldId)},
-                                {"coords_x_y", fmt::format("{}:{}", int(std::trunc(o.x)), int(std::trunc(o.z)))},
-                                {"price", std::to_string(price)}});
+    sdk::AppService::SendEvent(
+        "island_unlocked", {{"world_id", std::to_string(worldId)},
+                            {"coords_x_y", fmt::format("{}:{}", int(std::trunc(o.x)), int(std::trunc(o.z)))},
+                            {"price", std::to_string(price)}});
     Prefs::Get().Flush();
     if (PlayerData::instance) PlayerData::instance->AddUnlockedIsland();
 }
@@ -317,7 +317,8 @@ void Island::BgrUpdate() {
         ready = true;
         GrowFlowers();
         NotifyNearby();
-        if (giftValue > 0 && GameManager::instance) GameManager::instance->AddGift(object().position(), giftValue);
+        if (giftValue > 0 && GameManager::instance)
+            GameManager::instance->AddGift(object().position(), giftValue);
         rateUsTimer = 0.5f;
     }
 }

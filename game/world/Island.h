@@ -74,7 +74,8 @@ public:
     Currency unlockCurrency = Currency::Honey;
     Ref<SceneObject> hintPanel;  // shown while the bee presses against it without being able to pay
     bool hintShown = false;
-    float lastPaidFraction = -1.0f;  // share reported by the last partial payment (the finish-by-video offer's input)
+    float lastPaidFraction =
+        -1.0f;  // share reported by the last partial payment (the finish-by-video offer's input)
     // Asked when the rate-us timer of a risen island runs out; empty until the rate-us popup exists.
     static std::function<void()> rateUsCheck;
 

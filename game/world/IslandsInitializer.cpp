@@ -1,7 +1,7 @@
 #include "game/world/IslandsInitializer.h"
 
-#include <cmath>
 #include <fmt/core.h>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "game/bee/Bee.h"
@@ -14,9 +14,15 @@ namespace zumbra::game {
 
 namespace {
 constexpr float kEps = 0.01f;
-bool Eq(float u, float v) { return std::abs(u - v) < kEps; }
-bool LessOrEq(float u, float v) { return u <= v || Eq(u, v); }
-bool GreaterOrEq(float u, float v) { return u >= v || Eq(u, v); }
+bool Eq(float u, float v) {
+    return std::abs(u - v) < kEps;
+}
+bool LessOrEq(float u, float v) {
+    return u <= v || Eq(u, v);
+}
+bool GreaterOrEq(float u, float v) {
+    return u >= v || Eq(u, v);
+}
 bool OverlapZ(const glm::vec3& pmin, const glm::vec3& pmax, const glm::vec3& qmin, const glm::vec3& qmax) {
     return (LessOrEq(pmax.z, qmax.z) && pmax.z > qmin.z) || (pmin.z < qmax.z && GreaterOrEq(pmin.z, qmin.z));
 }
@@ -27,7 +33,8 @@ bool OverlapX(const glm::vec3& pmin, const glm::vec3& pmax, const glm::vec3& qmi
 
 bool IslandsInitializer::Connected(const Bounds& a, const Bounds& b) {
     const glm::vec3 amin = a.min(), amax = a.max(), bmin = b.min(), bmax = b.max();
-    const bool corner = (Eq(amax.z, bmin.z) || Eq(amin.z, bmax.z)) && (Eq(amax.x, bmin.x) || Eq(amin.x, bmax.x));
+    const bool corner =
+        (Eq(amax.z, bmin.z) || Eq(amin.z, bmax.z)) && (Eq(amax.x, bmin.x) || Eq(amin.x, bmax.x));
     if (corner) return false;
     const bool acrossX = (Eq(amin.x, bmax.x) || Eq(amax.x, bmin.x)) &&
                          (OverlapZ(amin, amax, bmin, bmax) || OverlapZ(bmin, bmax, amin, amax));
@@ -36,7 +43,9 @@ bool IslandsInitializer::Connected(const Bounds& a, const Bounds& b) {
     return acrossX || acrossZ;
 }
 
-bool IslandsInitializer::Connected(const Island& a, const Island& b) { return Connected(a.bounds, b.bounds); }
+bool IslandsInitializer::Connected(const Island& a, const Island& b) {
+    return Connected(a.bounds, b.bounds);
+}
 
 void IslandsInitializer::Init(std::vector<Island*>& islands, std::vector<Flower*>& flowers,
                               std::vector<InteractiveObject*>& objects, Bee* bee) {

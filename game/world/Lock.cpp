@@ -8,8 +8,8 @@
 #include "engine/world/WorldLoader.h"
 #include "game/bee/Bee.h"
 #include "game/bee/TweenMath.h"
-#include "game/core/GameSettings.h"
 #include "game/core/GameAudioSource.h"
+#include "game/core/GameSettings.h"
 #include "game/world/Inventory.h"
 #include "sdk/AppService.h"
 
@@ -35,7 +35,8 @@ void KeyUnlockAnimation::FrameUpdate() {
     switch (state) {
         case KeyAnimState::Show:
             counter = std::min(1.0f, counter + scaleTimeSpeed * dt);
-            object().localScale = glm::vec3(scale * (0.1f + 0.9f * TweenMath::TweenShowSmooth(counter, 0.5f, 2.0f)));
+            object().localScale =
+                glm::vec3(scale * (0.1f + 0.9f * TweenMath::TweenShowSmooth(counter, 0.5f, 2.0f)));
             if (counter >= 1.0f) next(KeyAnimState::Move);
             break;
         case KeyAnimState::Move:
@@ -90,8 +91,8 @@ void Lock::LockedStep() {
             if (life->alive) state = LockState::Unlocked;
         });
         PlaySound(GameSettings::Get().OpenPadlock);
-        sdk::AppService::SendEvent("padlock_opened",
-                                   {{"world_id", std::to_string(WorldId())}, {"object_id", std::to_string(itemId)}});
+        sdk::AppService::SendEvent("padlock_opened", {{"world_id", std::to_string(WorldId())},
+                                                      {"object_id", std::to_string(itemId)}});
         return;
     }
     const float before = rotCounter;
@@ -125,9 +126,12 @@ void Lock::UpdateInteractAnimation() {
 
 std::string Lock::stateName() const {
     switch (state) {
-        case LockState::Locked: return "locked";
-        case LockState::UnlockAnimation: return "unlocking";
-        case LockState::Unlocked: return "unlocked";
+        case LockState::Locked:
+            return "locked";
+        case LockState::UnlockAnimation:
+            return "unlocking";
+        case LockState::Unlocked:
+            return "unlocked";
     }
     return "unknown";
 }

@@ -1,7 +1,7 @@
 #include "game/world/UnlockableIsland.h"
 
-#include <cmath>
 #include <fmt/core.h>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -100,7 +100,8 @@ LockMarker* CreateLockMarker(Island& island, const Template& t, const IslandBloc
 
 void UnlockableIsland::Init() {
     Island::Init();
-    lockSaveKey = fmt::format("lck:{}:{}:u", GameManager::instance ? GameManager::instance->worldId : 0, lockId);
+    lockSaveKey =
+        fmt::format("lck:{}:{}:u", GameManager::instance ? GameManager::instance->worldId : 0, lockId);
     objLocked = Prefs::Get().GetInt(lockSaveKey, 0) == 0;
     islandBlockade = IslandBlockade(*this);
     islandBlockade.locked = objLocked;

@@ -1,7 +1,7 @@
 #include "game/world/WorldValidator.h"
 
-#include <cmath>
 #include <fmt/core.h>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -135,11 +135,13 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
                     info.inner = o.position;
                     const Obj& box = outer ? *outer : o;
                     const json* c = Behaviour(box.behaviours, "BoxCollider");
-                    const glm::vec3 size = c ? Vec(*c, "size", glm::vec3(1.0f)) : glm::vec3(20.0f, 1.0f, 20.0f);
+                    const glm::vec3 size =
+                        c ? Vec(*c, "size", glm::vec3(1.0f)) : glm::vec3(20.0f, 1.0f, 20.0f);
                     const glm::vec3 center = c ? Vec(*c, "center", glm::vec3(0.0f)) : glm::vec3(0.0f);
                     info.bounds = {box.position + center, size * 0.5f};
                     info.free = box.object && Vec(*box.object, "position", glm::vec3(0.0f)).y == 0.0f;
-                    if (const json* bd = Behaviour(box.behaviours, "BridgeData")) info.bridgeId = Int(*bd, "bridgeId");
+                    if (const json* bd = Behaviour(box.behaviours, "BridgeData"))
+                        info.bridgeId = Int(*bd, "bridgeId");
                     if (type == "Bridge" || type == "RVBridge")
                         if (int id = Int(b, "bridgeId"); id != 0) info.bridgeId = id;
                     if (type == "UnlockableIsland") {
@@ -160,8 +162,8 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
         for (auto& i : islands) {
             const std::pair<int, int> k{int(std::trunc(i.inner.x)), int(std::trunc(i.inner.z))};
             if (auto [it, added] = keys.emplace(k, i.path); !added)
-                report(fmt::format("{}: its stored key w{}:{}:{} is the same as {}'s", i.path, *worldId, k.first,
-                                   k.second, it->second));
+                report(fmt::format("{}: its stored key w{}:{}:{} is the same as {}'s", i.path, *worldId,
+                                   k.first, k.second, it->second));
         }
         std::map<int, int> lockIds;
         for (auto& i : islands)
@@ -181,11 +183,12 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
         }
         for (std::size_t id = 1; id <= listed; ++id)
             if (!bridgeIds.count(int(id)))
-                report(fmt::format("world {}: no bridge has bridgeId {} of its balance list ({} bridges)", *worldId,
-                                   id, listed));
+                report(fmt::format("world {}: no bridge has bridgeId {} of its balance list ({} bridges)",
+                                   *worldId, id, listed));
         int exits = 0;
         for (auto& i : islands) exits += i.type == "ExitIsland";
-        if (exits != 1) report(fmt::format("world {}: {} exit islands, it needs exactly one", *worldId, exits));
+        if (exits != 1)
+            report(fmt::format("world {}: {} exit islands, it needs exactly one", *worldId, exits));
         for (auto& [who, key] : needsKey)
             if (!gameItems.count(key))
                 report(fmt::format("{}: its key item {} is not placed in the world", who, key));
@@ -216,7 +219,8 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
                     }
             }
             for (std::size_t i = 0; i < islands.size(); ++i)
-                if (!seen[i]) report(fmt::format("{}: cannot be reached from the start island", islands[i].path));
+                if (!seen[i])
+                    report(fmt::format("{}: cannot be reached from the start island", islands[i].path));
         }
     }
     return problems;

@@ -39,7 +39,8 @@ MapView FrameTheMap(app::GameSession& s) {
     Camera* cam = s.engine().mainCamera();
     const float halfV = glm::radians(cam->fieldOfView) * 0.5f;
     const float halfH = std::atan(std::tan(halfV) * cam->aspect());
-    v.height = 1.1f * std::max((mx.z - mn.z) * 0.5f / std::tan(halfV), (mx.x - mn.x) * 0.5f / std::tan(halfH));
+    v.height =
+        1.1f * std::max((mx.z - mn.z) * 0.5f / std::tan(halfV), (mx.x - mn.x) * 0.5f / std::tan(halfH));
     cam->farClip = std::max(cam->farClip, v.height + 200.0f);
     // The game's haze starts 90 units out; from this high it would hide everything.
     if (auto* gl = dynamic_cast<GLRenderer*>(&s.engine().renderer())) {
@@ -47,7 +48,8 @@ MapView FrameTheMap(app::GameSession& s) {
         gl->fogEnd = v.height + 200.0f;
     }
     if (SceneObject* vis = s.engine().scene().FindObject("Visibility"))
-        if (auto* c = vis->Get<Collider>()) c->size = glm::vec3(4000.0f);  // tours move it with the (lifted) camera
+        if (auto* c = vis->Get<Collider>())
+            c->size = glm::vec3(4000.0f);  // tours move it with the (lifted) camera
     return v;
 }
 
@@ -74,7 +76,8 @@ TEST_P(WorldMap, FromAboveAtTheStartAndFullyRisen) {
     }
     const std::string world = GetParam();
     const char* env = std::getenv("ZUMBRA_MAP_DIR");
-    const auto dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "zumbra-maps";
+    const auto dir =
+        env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "zumbra-maps";
     std::filesystem::create_directories(dir);
 
     app::InstallPresentation();

@@ -23,7 +23,8 @@ class Exit : public ::testing::Test {
 protected:
     void Begin(int levelId, std::vector<std::pair<std::string, int>> prefs = {}) {
         f.reset();
-        f = std::make_unique<GameFixture>(app::SessionOptions{}, "", ZUMBRA_CONTENT_DIR);  // the shipped worlds
+        f = std::make_unique<GameFixture>(app::SessionOptions{}, "",
+                                          ZUMBRA_CONTENT_DIR);  // the shipped worlds
         store().SetInt("LevelId", levelId);
         for (auto& [k, v] : prefs) store().SetInt(k, v);
         ASSERT_TRUE(f->Start()) << f->lastError;

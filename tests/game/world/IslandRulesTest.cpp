@@ -102,12 +102,12 @@ TEST_F(OneIsland, AKeyLockedEdgeHoldsTheBeeEightUnitsAwayAlongItsLengthOnly) {
         glm::vec3 in, out;
         bool action;
     } cases[] = {
-        {{0, 2, 7}, {0, 2, 2}, true},            // 3 from the edge: back to 8
-        {{0, 2, 2}, {0, 2, 2}, true},            // exactly 8: where it is held
-        {{0, 2, -4}, {0, 2, -4}, true},          // 14: free, but within the key's 15
-        {{0, 2, -6}, {0, 2, -6}, false},         // 16: out of reach
-        {{-10.9f, 2, 9}, {-10.9f, 2, 2}, true},  // along = -0.9, still on the edge
-        {{-11.5f, 2, 9}, {-11.5f, 2, 9}, false}, // along = -1.5: beside it
+        {{0, 2, 7}, {0, 2, 2}, true},             // 3 from the edge: back to 8
+        {{0, 2, 2}, {0, 2, 2}, true},             // exactly 8: where it is held
+        {{0, 2, -4}, {0, 2, -4}, true},           // 14: free, but within the key's 15
+        {{0, 2, -6}, {0, 2, -6}, false},          // 16: out of reach
+        {{-10.9f, 2, 9}, {-10.9f, 2, 2}, true},   // along = -0.9, still on the edge
+        {{-11.5f, 2, 9}, {-11.5f, 2, 9}, false},  // along = -1.5: beside it
     };
     for (const Case& c : cases) {
         const glm::vec3 p = b.CalculateDistance(c.in);
@@ -187,7 +187,10 @@ TEST_F(Rings, DistancesOnTheRingsAreOutside) {
     struct Case {
         float d;
         bool check, interact;
-    } cases[] = {{8, true, true}, {10.49f, true, true}, {10.5f, true, false}, {14.9f, true, false},
+    } cases[] = {{8, true, true},
+                 {10.49f, true, true},
+                 {10.5f, true, false},
+                 {14.9f, true, false},
                  {15, false, false}};
     for (const Case& c : cases) {
         Distance(c.d);

@@ -24,8 +24,8 @@
 #include "game/core/PlayerData.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Bridge.h"
-#include "game/world/Inventory.h"
 #include "game/world/InteractiveObject.h"
+#include "game/world/Inventory.h"
 #include "game/world/UnlockableIsland.h"
 #include "sdk/AppService.h"
 #include "support/GameFixture.h"
@@ -135,7 +135,8 @@ TEST_F(IslandWorld, PayingPartlyThenFullyRaisesTheIslandAndShowsItsNeighboursSig
     bool unlockedEvent = false;
     for (auto& e : sdk::AppService::sentEvents())
         if (e.name == "island_unlocked")
-            for (auto& [k, v] : e.parameters) unlockedEvent = unlockedEvent || (k == "coords_x_y" && v == "20:0");
+            for (auto& [k, v] : e.parameters)
+                unlockedEvent = unlockedEvent || (k == "coords_x_y" && v == "20:0");
     EXPECT_TRUE(unlockedEvent);
     EXPECT_FALSE(u15->connectedToLand) << "no sign before its neighbour has risen";
 

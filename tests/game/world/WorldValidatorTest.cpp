@@ -45,7 +45,9 @@ json& BehaviourOf(json& o, const std::string& type) {
 }
 
 std::string Problems(const std::vector<json>& worlds) {
-    const fs::path dir = fs::temp_directory_path() / "zumbra-validator";
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::temp_directory_path() / ("zumbra-validator-" + std::string(test->name()));
     fs::create_directories(dir);
     std::vector<fs::path> files;
     for (std::size_t i = 0; i < worlds.size(); ++i) {
@@ -58,7 +60,9 @@ std::string Problems(const std::vector<json>& worlds) {
     return all;
 }
 
-TEST(WorldValidator, TheShippedLayoutRulesHoldForTheFixture) { EXPECT_EQ(Problems({Fixture()}), ""); }
+TEST(WorldValidator, TheShippedLayoutRulesHoldForTheFixture) {
+    EXPECT_EQ(Problems({Fixture()}), "");
+}
 
 TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
     struct Case {
@@ -72,20 +76,35 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
          [](json& w) { BehaviourOf(At(w, "Objects/Hive_90201"), "ObjectPlaceholder")["itemId"] = 90801; },
          "Objects/Hive_90201: itemId 90801 is already used by W0.json: Objects/Key_90801"},
         {"the key item missing",
-         [](json& w) { BehaviourOf(At(w, "Islands/Island_2_0/Island"), "UnlockableIsland")["unlockItemId"] = 5; },
+         [](json& w) {
+             BehaviourOf(At(w, "Islands/Island_2_0/Island"), "UnlockableIsland")["unlockItemId"] = 5;
+         },
          "Islands/Island_2_0: its key item 5 is not placed"},
-        {"an object in the sea", [](json& w) { At(w, "Objects/Hive_90201")["position"] = json::array({200, 1, 0}); },
+        {"an object in the sea",
+         [](json& w) {
+             At(w, "Objects/Hive_90201")["position"] = json::array({200, 1, 0});
+         },
          "Objects/Hive_90201: stands on no island"},
         {"two islands on one stored key",
-         [](json& w) { At(w, "Islands/Island_0_2/Island")["position"] = json::array({0.4, 0, -39.6}); },
+         [](json& w) {
+             At(w, "Islands/Island_0_2/Island")["position"] = json::array({0.4, 0, -39.6});
+         },
          "its stored key w90:0:0 is the same as"},
-        {"an island cut off", [](json& w) { At(w, "Islands/Island_0_2")["position"] = json::array({0, -1, 200}); },
+        {"an island cut off",
+         [](json& w) {
+             At(w, "Islands/Island_0_2")["position"] = json::array({0, -1, 200});
+         },
          "Islands/Island_0_2: cannot be reached from the start island"},
-        {"no exit", [](json& w) { BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland")["type"] = "Island"; },
+        {"no exit",
+         [](json& w) { BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland")["type"] = "Island"; },
          "0 exit islands"},
-        {"bridges against the balance list", [](json& w) { BehaviourOf(At(w, "GameManager"), "GameManager")["worldId"] = 2; },
+        {"bridges against the balance list",
+         [](json& w) { BehaviourOf(At(w, "GameManager"), "GameManager")["worldId"] = 2; },
          "no bridge has bridgeId 2 of its balance list (3 bridges)"},
-        {"a bee in the sea", [](json& w) { At(w, "Bee")["position"] = json::array({-100, 2, 0}); },
+        {"a bee in the sea",
+         [](json& w) {
+             At(w, "Bee")["position"] = json::array({-100, 2, 0});
+         },
          "no island contains the bee's start position"},
     };
     for (const Case& c : cases) {
@@ -98,7 +117,8 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
 
 TEST(WorldValidator, IdsAreUniqueAcrossWorlds) {
     const std::string problems = Problems({Fixture(), Fixture()});
-    EXPECT_NE(problems.find("W1.json: Objects/Key_90801: itemId 90801 is already used by W0.json: Objects/Key_90801"),
+    EXPECT_NE(problems.find(
+                  "W1.json: Objects/Key_90801: itemId 90801 is already used by W0.json: Objects/Key_90801"),
               std::string::npos)
         << problems;
 }
