@@ -283,7 +283,8 @@ FIXTURES = {
                          "h20     b1   m5  ",
                          "S       h10  u15 "], 2),
 }
-FIXTURE_OBJECTS = {"IslandWorld": [("key", 0, 0, -6, -6), ("hive", 1, 0, 5, 5)]}
+FIXTURE_OBJECTS = {"IslandWorld": [("key", 0, 0, -6, -6), ("hive", 1, 0, 5, 5), ("padkey", 0, 1, 5, 5),
+                                   ("padlock", 0, 0, 6, 6)]}
 
 
 def write(path, world):

@@ -8,6 +8,7 @@
 //              x -10..10           x 10..30                         x 30..50
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@
 #include "game/world/Bridge.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Inventory.h"
+#include "game/world/Lock.h"
 #include "game/world/UnlockableIsland.h"
 #include "sdk/AppService.h"
 #include "support/GameFixture.h"
@@ -40,7 +42,7 @@ protected:
     // Keys to store before the world starts.
     void Begin(std::vector<std::pair<std::string, int>> prefs = {}) {
         f.reset();
-        f = std::make_unique<GameFixture>(app::SessionOptions{}, "IslandWorld");
+        f = std::make_unique<GameFixture>(options, "IslandWorld");
         for (auto& [k, v] : prefs) f->session->store().SetInt(k, v);
         ASSERT_TRUE(f->Start()) << f->lastError;
         bee = Bee::instance;
@@ -73,6 +75,7 @@ protected:
     }
     SettingsStore& store() { return f->session->store(); }
 
+    app::SessionOptions options;
     std::unique_ptr<GameFixture> f;
     Bee* bee = nullptr;
 };
@@ -102,6 +105,9 @@ TEST_F(IslandWorld, StartsWithSignsOnlyWhereLandIsReachableAndTheBeeOnItsFreeIsl
 }
 
 TEST_F(IslandWorld, PayingPartlyThenFullyRaisesTheIslandAndShowsItsNeighboursSigns) {
+    const auto data = std::filesystem::temp_directory_path() / "zumbra-island-pay";
+    std::filesystem::remove_all(data);
+    options.dataDir = data;  // a store on disk, to see what was flushed
     Begin();
     PlayerData* pd = PlayerData::instance;
     pd->exp = pd->expToNextLevel - 1;  // the new land's experience levels the player up
@@ -127,6 +133,11 @@ TEST_F(IslandWorld, PayingPartlyThenFullyRaisesTheIslandAndShowsItsNeighboursSig
     bee->vault->honey.Set(20);
     PressAndPay({1, 0}, h10);
     EXPECT_EQ(store().GetInt("w90:20:0"), 10);
+    {
+        SettingsStore onDisk(data / "settings.db");
+        EXPECT_EQ(onDisk.GetInt("w90:20:0"), 10) << "flushed when bought";
+        EXPECT_EQ(onDisk.GetInt("Level"), 2);
+    }
     EXPECT_FALSE(h10->locked);
     EXPECT_FALSE(h10->ready) << "rising";
     EXPECT_EQ(pd->level, 2) << "the new land's experience";
@@ -151,6 +162,8 @@ TEST_F(IslandWorld, PayingPartlyThenFullyRaisesTheIslandAndShowsItsNeighboursSig
     bool grew = false;
     for (InteractiveObject* o : h10->interactiveObjects) grew = grew || o->defaultGrow || o->growCounter > 0;
     EXPECT_TRUE(grew);
+    f.reset();
+    std::filesystem::remove_all(data);
 }
 
 TEST_F(IslandWorld, ABridgeBelowItsLevelCannotBeBoughtWhateverTheBeeCarries) {
@@ -235,6 +248,50 @@ TEST_F(IslandWorld, TheKeyItemFliesIntoTheInventoryAndOpensTheKeyLockedEdge) {
     EXPECT_GT(bee->object().position().z, 2.5f) << "nothing holds the bee back any more";
 }
 
+TEST_F(IslandWorld, APadlockOpensWithItsKeyAfterTheCameraShowedItAndIsGoneForGood) {
+    Begin({{"w90:0:20", 20}});
+    Lock* lock = nullptr;
+    GameItem* key = nullptr;
+    for (InteractiveObject* o : GameManager::instance->interactiveObjects) {
+        if (auto* l = dynamic_cast<Lock*>(o)) lock = l;
+        if (auto* k = dynamic_cast<GameItem*>(o); k && k->itemId == 90601) key = k;
+    }
+    ASSERT_NE(lock, nullptr);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->unlockTarget, lock) << "paired by the padlock's unlock item";
+    EXPECT_TRUE(lock->showHint) << "locked, key not yet found";
+
+    PlaceBee({2, 0, 22}, "Island_0_1");
+    Frames(30);
+    EXPECT_EQ(store().GetInt("git:90:90601"), 1);
+    EXPECT_TRUE(lock->unlockItemInInventory);
+    EXPECT_FALSE(CameraManager::instance->followBee) << "the camera shows the padlock";
+    for (int i = 0; i < 10 * 60 && !CameraManager::instance->followBee; ++i) Frames(1);
+    EXPECT_TRUE(CameraManager::instance->followBee);
+    EXPECT_GE(lock->beeArrowTargetIdx, 0) << "the arrow points at it after the visit";
+
+    PlaceBee({6, 0, 2}, "Island_0_0");
+    Frames(2);
+    EXPECT_EQ(lock->state, LockState::UnlockAnimation);
+    EXPECT_EQ(store().GetInt("lck:90:90701:u"), 1);
+    EXPECT_FALSE(Inventory::instance->HasGameItem(90601));
+    auto life = lock->life();
+    for (int i = 0; i < 6 * 60 && life->alive; ++i) Frames(1);
+    EXPECT_FALSE(life->alive) << "it rose, shrank and went";
+    for (InteractiveObject* o : At("Island_0_0")->interactiveObjects)
+        EXPECT_NE(o->kind(), std::string("lock"));
+
+    // A new run of the world has no padlock and no key.
+    Begin({{"w90:0:20", 20},
+           {"git:90:90601", store().GetInt("git:90:90601")},
+           {"lck:90:90701:u", store().GetInt("lck:90:90701:u")}});
+    for (InteractiveObject* o : GameManager::instance->interactiveObjects)
+        if (o) {
+            EXPECT_NE(o->kind(), std::string("lock"));
+            EXPECT_NE(o->itemId, 90601);
+        }
+}
+
 TEST_F(IslandWorld, AVideoRewardForAnIslandAlreadyBoughtDoesNothing) {
     Begin();
     Island* h10 = At("Island_1_0");
@@ -285,10 +342,14 @@ TEST_F(IslandWorld, TheSnapshotListsIslandKindsAndObjects) {
     EXPECT_EQ(kinds["bridge"], 1);
     EXPECT_EQ(kinds["exit"], 1);
     EXPECT_EQ(kinds["unlockable"], 1);
-    std::map<std::string, std::string> objects;
-    for (auto& o : snap["objects"]) objects[o["kind"].get<std::string>()] = o["state"].get<std::string>();
-    EXPECT_EQ(objects["item"], "idle") << "the key on the usable start island";
-    EXPECT_EQ(objects["hive"], "idle");
+    std::map<std::string, std::string> objects;  // name -> kind/state
+    for (auto& o : snap["objects"])
+        objects[o["name"].get<std::string>()] =
+            o["kind"].get<std::string>() + "/" + o["state"].get<std::string>();
+    EXPECT_EQ(objects["Key_90801"], "item/idle") << "on the usable start island";
+    EXPECT_EQ(objects["Key_90601"], "item/hidden") << "on a locked island";
+    EXPECT_EQ(objects["Padlock_90701"], "lock/locked");
+    EXPECT_EQ(objects["Hive_90201"], "hive/idle");
 }
 
 }  // namespace
