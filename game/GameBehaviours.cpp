@@ -1,5 +1,6 @@
 #include "game/GameBehaviours.h"
 
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectFrame.h"
 #include "engine/world/BehaviourRegistry.h"
 #include "game/bee/AnimateTRS.h"
@@ -18,11 +19,13 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
+#include "game/world/BuySign.h"
 #include "game/world/Gift.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 #include "game/world/Lock.h"
 #include "game/world/ObjectPlaceholder.h"
+#include "game/world/TaskSign.h"
 #include "game/world/UnlockableIsland.h"
 
 namespace zumbra::game {
@@ -158,6 +161,23 @@ void RegisterGameBehaviours() {
                      .Add("keyTemplate", &Lock::keyTemplate)
                      .Add("rotTimeSpeed", &Lock::rotTimeSpeed));
     r.Register<KeyUnlockAnimation>("KeyUnlockAnimation");
+    r.Register<BuySign>("BuySign")
+        .Add("sign", &BuySign::sign)
+        .Add("hammer", &BuySign::hammer)
+        .Add("saw", &BuySign::saw)
+        .Add("textLabel", &BuySign::textLabel)
+        .Add("hexTarget", &BuySign::hexTarget)
+        .Add("price", &BuySign::price)
+        .Add("currency", &BuySign::currency);
+    r.Register<TaskSign>("TaskSign")
+        .Add("notificationSign", &TaskSign::notificationSign)
+        .Add("progressCircle", &TaskSign::progressCircle)
+        .Add("greenFill", &TaskSign::greenFill)
+        .Add("counterText", &TaskSign::counterText)
+        .Add("minScale", &TaskSign::_minScale)
+        .Add("maxScale", &TaskSign::_maxScale)
+        .Add("minDistFromCamera", &TaskSign::_minDistFromCamera)
+        .Add("maxDistFromCamera", &TaskSign::_maxDistFromCamera);
     ObjectFields(r.Register<ObjectPlaceholder>("ObjectPlaceholder").Add("kind", &ObjectPlaceholder::placeholderKind));
     r.Register<Gift>("Gift").Add("giftValue", &Gift::giftValue);
     r.Register<UIManager>("UIManager");

@@ -5,13 +5,18 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Graphic.h"
 #include "game/bee/Bee.h"
 #include "game/bee/CurrencyLabel.h"
 #include "game/bee/PriceVault.h"
 #include "game/core/WorldBalance.h"
+#include "game/world/Bridge.h"
+#include "game/world/BuySign.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 #include "game/world/IslandsInitializer.h"
+#include "game/world/TaskSign.h"
 #include "game/world/UnlockableIsland.h"
 
 namespace zumbra::game {
@@ -237,6 +242,84 @@ TEST_F(Rings, DontUpdateAndGrowingFreezeTheCounter) {
     engine.Frame(dt);
     EXPECT_GT(probe->interactCounter, 0.0f);
     EXPECT_EQ(probe->inner, 1);
+}
+
+}  // namespace
+}  // namespace zumbra::game
+
+namespace zumbra::game {
+namespace {
+
+TEST_F(OneIsland, AVideoLockedBridgeHoldsItsEdgeUntilAVideoIsWatched) {
+    outer->SetPosition({0, 0, 0});
+    auto* bridge = Make<RVBridge>();
+    bridge->bridgeId = 4;
+    bridge->Init();
+    ASSERT_TRUE(bridge->ready);
+    EXPECT_TRUE(bridge->lockedRV);
+    EXPECT_TRUE(bridge->lockObject) << "its padlock stands over the edge";
+    glm::vec3 p = bridge->AvoidObstacle({0, 2, 7});
+    EXPECT_FLOAT_EQ(p.z, 2.0f);
+    EXPECT_TRUE(bridge->videoPopupVisible);
+    EXPECT_EQ(bridge->AvoidObstacle({0, 2, -8}), glm::vec3(0, 2, -8));
+    EXPECT_FALSE(bridge->videoPopupVisible) << "out of reach of the edge";
+
+    RVBridge::showRewardedVideo = nullptr;
+    EXPECT_FALSE(bridge->WatchVideo()) << "no video available";
+    EXPECT_TRUE(bridge->lockedRV);
+    bool declined = true;
+    RVBridge::showRewardedVideo = [&](std::function<void(bool)> done) {
+        done(!declined);
+        return true;
+    };
+    EXPECT_TRUE(bridge->WatchVideo());
+    EXPECT_TRUE(bridge->lockedRV) << "a video closed early opens nothing";
+    declined = false;
+    EXPECT_TRUE(bridge->WatchVideo());
+    EXPECT_FALSE(bridge->lockedRV);
+    EXPECT_EQ(Prefs::Get().GetInt(bridge->rvSaveKey), 1);
+    EXPECT_EQ(bridge->rvSaveKey, "rvIsland:0:4:unlocked");
+    p = bridge->AvoidObstacle({0, 2, 7});
+    EXPECT_FLOAT_EQ(p.z, 7.0f);
+    EXPECT_FALSE(bridge->videoPopupVisible) << "an opened bridge never offers the video again";
+    EXPECT_FALSE(bridge->WatchVideo());
+    RVBridge::showRewardedVideo = nullptr;
+    Prefs::Get().DeleteKey(bridge->rvSaveKey);
+}
+
+TEST(TaskSignProgress, NeverReadsOneHundredAndHidesWhenFull) {
+    Engine engine;
+    SceneObject* o = engine.scene().CreateObject("Sign");
+    auto* text = engine.scene().CreateObject("Text", o)->AddBehaviour<Text>();
+    auto* sign = o->AddBehaviour<TaskSign>();
+    sign->counterText = text;
+    engine.Frame(0.1f);
+    EXPECT_EQ(text->text, "0%");
+    sign->StartLoading(0.35f);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6 && o->activeSelf(); ++i) {
+        engine.Frame(0.1f);
+        shown.push_back(text->text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"29%", "57%", "86%", "99%"}));
+    EXPECT_FALSE(o->activeSelf());
+}
+
+TEST(BuySignPrice, PaysIntoItsVaultAndGrowsWithTheCounter) {
+    Engine engine;
+    SceneObject* o = engine.scene().CreateObject("BuySign");
+    auto* sign = o->AddBehaviour<BuySign>();
+    sign->price = 45;
+    int paid = 0;
+    sign->onPaid = [&] { ++paid; };
+    sign->Init(nullptr, "test:buysign", InteractiveObject::INTERACT_DISTANCE_SQUARED);
+    ASSERT_TRUE(sign->vault);
+    EXPECT_EQ(sign->vault->price, 45);
+    EXPECT_EQ(sign->vault->type, Currency::Money);
+    sign->UpdateInteractAnimation(1.0f);
+    EXPECT_FLOAT_EQ(o->localScale.x, 1.2f);
+    sign->vault->OnPaid();
+    EXPECT_EQ(paid, 1);
 }
 
 }  // namespace
