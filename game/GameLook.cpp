@@ -17,6 +17,7 @@
 #include "game/visual/HudCanvas.h"
 #include "game/visual/IslandVisual.h"
 #include "game/visual/SeaVisual.h"
+#include "game/world/Bridge.h"
 #include "game/world/Island.h"
 
 namespace zumbra::game {
@@ -98,10 +99,16 @@ void GameLook::LateFrameUpdate() {
         SceneObject& look = p.visual->object();
         const glm::vec3 base = i.object().position();
         look.SetPosition({base.x, i.box ? i.box->position().y : base.y, base.z});
-        p.visual->locked = i.locked;
-        if (i.locked) {
+        // A locked island shows its sign only once land next to it can be reached; a bridge below
+        // its level shows the level instead of the price.
+        const bool sign = i.locked && i.unlockContainer && i.unlockContainer->activeInHierarchy();
+        p.visual->locked = sign;
+        if (sign) {
+            const auto* bridge = dynamic_cast<const Bridge*>(&i);
             const int left = std::max(0, i.price - i.paidAmount());
-            p.visual->priceText = GameUtil::FormatNumber(left) + Icon(i.unlockCurrency);
+            p.visual->priceText = bridge && bridge->levelSignShown()
+                                      ? "Lv " + bridge->levelText
+                                      : GameUtil::FormatNumber(left) + Icon(i.unlockCurrency);
         }
     }
     for (auto& p : flowers_)
