@@ -13,11 +13,13 @@
 #include "game/ui/LevelProgressBar.h"
 #include "game/ui/UICounter.h"
 #include "game/visual/BeeModel.h"
+#include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/FlowerVisual.h"
 #include "game/visual/HudCanvas.h"
 #include "game/visual/IslandVisual.h"
 #include "game/visual/SeaVisual.h"
 #include "game/world/Bridge.h"
+#include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 
 namespace zumbra::game {
@@ -25,9 +27,12 @@ namespace zumbra::game {
 namespace {
 const char* Icon(Currency c) {
     switch (c) {
-        case Currency::Honey: return "<sprite index=0>";
-        case Currency::Money: return "<sprite index=2>";
-        case Currency::Diamonds: return "<sprite index=1>";
+        case Currency::Honey:
+            return "<sprite index=0>";
+        case Currency::Money:
+            return "<sprite index=2>";
+        case Currency::Diamonds:
+            return "<sprite index=1>";
     }
     return "";
 }
@@ -56,6 +61,19 @@ void GameLook::OnCreate() {
         v->locked = island->locked;
         islands_.push_back({island, v});
     }
+    // Stand-in models for the island objects and exit gates that have no model of their own yet.
+    static const std::pair<std::string_view, const char*> kModels[] = {
+        {"hive", "Hive"},       {"windmill", "Windmill"}, {"upgradeBuilding", "UpgradeBuilding"},
+        {"swarm", "SwarmHive"}, {"chest", "Chest"},       {"cage", "Cage"},
+        {"gift", "Gift"},       {"lock", "Padlock"}};
+    for (InteractiveObject* o : gm->interactiveObjects) {
+        if (!o || o->object().Get<BuildingPlaceholder>()) continue;
+        for (auto& [kind, model] : kModels)
+            if (kind == o->kind()) o->object().AddBehaviour<BuildingPlaceholder>()->kind = model;
+    }
+    for (ExitIsland* e : gm->exits)
+        if (e->exit && !e->exit->object().Get<BuildingPlaceholder>())
+            e->exit->object().AddBehaviour<BuildingPlaceholder>()->kind = "Exit";
     for (Flower* f : gm->flowers) {
         SceneObject* host = f->flowerTop ? f->flowerTop.get() : &f->object();
         auto* v = host->AddBehaviour<FlowerVisual>();
@@ -77,7 +95,9 @@ void GameLook::OnCreate() {
     if (Bee* bee = Bee::instance; bee && bee->vault) {
         Ref<UICounter> h = honey_, c = coins_, d = diamonds_;
         bee->vault->onCounter = [h, c, d](Currency cur, int value, bool animate) {
-            UICounter* counter = cur == Currency::Honey ? h.get() : cur == Currency::Money ? c.get() : d.get();
+            UICounter* counter = cur == Currency::Honey   ? h.get()
+                                 : cur == Currency::Money ? c.get()
+                                                          : d.get();
             if (!counter) return;
             if (animate)
                 counter->SetCount(value);

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "game/bee/CameraManager.h"
 #include "game/core/GameManager.h"
 #include "game/world/Island.h"
 #include "support/GameFixture.h"
@@ -100,6 +101,9 @@ TEST_P(WorldMap, FromAboveAtTheStartAndFullyRisen) {
     for (game::Island* i : game::GameManager::instance->islands)
         if (i->locked) i->UlockedByVideo();
     f.session->Frames(90);
+    // Level-ups fly the camera over the bridges they open; the sea follows the tour, so wait it out.
+    for (int i = 0; i < 120 * 60 && !game::CameraManager::instance->followBee; ++i) f.session->Frames(1);
+    f.session->Frames(5);
     for (game::Island* i : game::GameManager::instance->islands) EXPECT_TRUE(i->ready) << i->outer().name();
     const auto risen = dir / (world + "_risen.png");
     ASSERT_TRUE(view->Save(risen));
