@@ -104,6 +104,14 @@ void InteractiveObject::Kill() {
         if (auto* o = object().Get<Obstacle>(); o && i->GetObstacle() == o) i->SetObstacle(nullptr);
     }
     parentIsland = nullptr;
+    // The manager's lists hold plain pointers that would outlive the object.
+    if (GameManager* gm = GameManager::instance) {
+        std::replace(gm->interactiveObjects.begin(), gm->interactiveObjects.end(), this,
+                     static_cast<InteractiveObject*>(nullptr));
+        if (auto* item = dynamic_cast<GameItem*>(this))
+            std::replace(gm->gameItems.begin(), gm->gameItems.end(), item, static_cast<GameItem*>(nullptr));
+        std::erase(gm->alwaysUpdateObjects, this);
+    }
     scene().Destroy(&object());
 }
 

@@ -278,6 +278,12 @@ TEST_F(IslandWorld, APadlockOpensWithItsKeyAfterTheCameraShowedItAndIsGoneForGoo
     auto life = lock->life();
     for (int i = 0; i < 6 * 60 && life->alive; ++i) Frames(1);
     EXPECT_FALSE(life->alive) << "it rose, shrank and went";
+    for (InteractiveObject* o : GameManager::instance->interactiveObjects)
+        EXPECT_NE(o, lock) << "no stale pointer";
+    for (GameItem* i : GameManager::instance->gameItems) EXPECT_NE(i, key);
+    Frames(2);
+    EXPECT_EQ(nlohmann::json::parse(app::SnapshotJson(*f->session))["objects"].dump().find("Padlock"),
+              std::string::npos);
     for (InteractiveObject* o : At("Island_0_0")->interactiveObjects)
         EXPECT_NE(o->kind(), std::string("lock"));
 
