@@ -298,6 +298,24 @@ TEST_F(IslandWorld, APadlockOpensWithItsKeyAfterTheCameraShowedItAndIsGoneForGoo
         }
 }
 
+TEST_F(IslandWorld, AnItemOnALockedIslandStaysHiddenUntilTheIslandHasRisen) {
+    Begin();
+    GameItem* key = nullptr;
+    for (GameItem* i : GameManager::instance->gameItems)
+        if (i && i->itemId == 90601) key = i;
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->state, GameItemState::Hidden);
+    Island* h20 = At("Island_0_1");
+    h20->UlockedByVideo();
+    Frames(30);  // still rising
+    EXPECT_EQ(key->state, GameItemState::Hidden);
+    for (int i = 0; i < 60 && key->state == GameItemState::Hidden; ++i) Frames(1);
+    EXPECT_EQ(key->state, GameItemState::Show) << "it grows in with the island";
+    Frames(40);
+    EXPECT_EQ(key->state, GameItemState::Idle);
+    EXPECT_NEAR(key->object().localScale.x, 1.0f, 1e-4f);
+}
+
 TEST_F(IslandWorld, AVideoRewardForAnIslandAlreadyBoughtDoesNothing) {
     Begin();
     Island* h10 = At("Island_1_0");
