@@ -51,7 +51,11 @@ TEST(IslandContacts, SharedEdgesConnectCornersDoNot) {
 
 class OneIsland : public ::testing::Test {
 protected:
+    void TearDown() override { Prefs::Set(previous_); }
     void SetUp() override {
+        // A store of its own: other tests of the process may have paid an island at (0, 0).
+        previous_ = &Prefs::Get();
+        Prefs::Set(&store_);
         outer = engine.scene().CreateObject("Isle");
         outer->SetPosition({0, -1, 0});
         auto* box = outer->AddBehaviour<Collider>();
@@ -68,6 +72,8 @@ protected:
         i->textLabel = label;
         return i;
     }
+    SettingsStore store_;
+    SettingsStore* previous_ = nullptr;
     Engine engine;
     SceneObject* outer = nullptr;
     SceneObject* panel = nullptr;
@@ -284,7 +290,6 @@ TEST_F(OneIsland, AVideoLockedBridgeHoldsItsEdgeUntilAVideoIsWatched) {
     EXPECT_FALSE(bridge->videoPopupVisible) << "an opened bridge never offers the video again";
     EXPECT_FALSE(bridge->WatchVideo());
     RVBridge::showRewardedVideo = nullptr;
-    Prefs::Get().DeleteKey(bridge->rvSaveKey);
 }
 
 TEST(TaskSignProgress, NeverReadsOneHundredAndHidesWhenFull) {
