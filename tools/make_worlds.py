@@ -150,14 +150,14 @@ def plant(flowers_so_far, count, spots=FLOWER_SPOTS):
     return out
 
 
-def place_objects(name, world_id, cells, specs):
+def place_objects(name, world_id, cells, placements):
     """The world's island objects, by cell; returns the objects and the id tables for checks."""
     out = []
     counters = {}
     ids = {"lock": world_id * 1000 + 901, "key": world_id * 1000 + 801,
            "padlock": world_id * 1000 + 701, "padkey": world_id * 1000 + 601}
-    for n, spec in enumerate(specs):
-        kind, col, row, dx, dz = spec[:5]
+    for n, placement in enumerate(placements):
+        kind, col, row, dx, dz = placement[:5]
         if (col, row) not in cells:
             raise SystemExit(f"{name}: object {kind} at cell ({col}, {row}) is not on an island")
         cx, cz = col * SIZE, row * SIZE
