@@ -6,6 +6,8 @@
 // that the transfer's tick sound makes a few times a second.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -27,32 +29,7 @@
 #include "game/core/GameManager.h"
 #include "game/world/Island.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counted allocation through the C heap; every delete below frees from the same heap.
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using zumbra::bench::allocations;
 
 using namespace zumbra;
 using namespace zumbra::game;

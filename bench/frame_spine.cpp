@@ -2,6 +2,8 @@
 // steady-state frame (counted by replacing the global allocator in this binary).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,22 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counted allocation through the C heap; every delete below frees from the same heap.
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using zumbra::bench::allocations;
 
 static void BM_SpineFrame(benchmark::State& state) {
     zumbra::app::SessionOptions o;
