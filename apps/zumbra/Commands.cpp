@@ -20,6 +20,8 @@
 #include "engine/world/WorldLoader.h"
 #include "game/GameBehaviours.h"
 #include "game/bee/Bee.h"
+#include "game/bee/Flower.h"
+#include "game/bee/HexManager.h"
 #include "game/core/BalanceManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/WorldBalance.h"
@@ -256,7 +258,44 @@ int RunValidate(const std::vector<std::string>& args) {
     return bad ? 1 : 0;
 }
 
-// Headless play: the bee wanders over its world and the run reports what happens.
+// Where the headless player steers: to loose honey first, then to the nearest ready flower on the
+// bee's island (stopping next to it to eat), else it wanders.
+glm::vec2 AutoplayStick(int frame) {
+    game::Bee* bee = game::Bee::instance;
+    if (!bee || !bee->currentIsland) return {0, 0};
+    const glm::vec3 p = bee->object().position();
+    auto toward = [&](const glm::vec3& t) { return glm::vec2(t.x - p.x, t.z - p.z); };
+    if (auto* hexes = game::HexManager::instance; hexes && hexes->GetHexesCount() > 0 && !bee->isEating) {
+        glm::vec2 best{0, 0};
+        float bestD = 1e9f;
+        for (int i = 0; i < hexes->GetHexesCount(); ++i) {
+            const glm::vec2 d = toward(hexes->GetHexesData()[i].position);
+            if (glm::dot(d, d) < bestD && bee->currentIsland->PointInside(hexes->GetHexesData()[i].position)) {
+                bestD = glm::dot(d, d);
+                best = d;
+            }
+        }
+        if (bestD < 1e9f && bestD > 1.0f) return glm::normalize(best);
+    }
+    const game::Flower* nearest = nullptr;
+    float nearestD = 1e9f;
+    for (const game::Flower* f : bee->currentIsland->flowers) {
+        if (!f->isReady() && !f->isEatingByPlayer) continue;
+        const glm::vec2 d = toward(f->object().position());
+        if (glm::dot(d, d) < nearestD) {
+            nearestD = glm::dot(d, d);
+            nearest = f;
+        }
+    }
+    if (nearest) {
+        if (nearestD < 3.5f * 3.5f) return {0, 0};  // close enough: stop and eat
+        return glm::normalize(toward(nearest->object().position()));
+    }
+    const float a = float(frame / 60) * 1.3f;
+    return {std::cos(a), std::sin(a)};
+}
+
+// Headless play: the bee flies to flowers, eats them and gathers the honey; the run reports it.
 int RunAutoplay() {
     SessionOptions so;
     so.persistent = true;
@@ -272,18 +311,19 @@ int RunAutoplay() {
     Input& input = session.engine().input();
     const int perSecond = int(std::lround(1.0f / session.dt()));
     for (int second = 0; second < 20; ++second) {
-        const float a = float(second) * 1.3f;
-        input.scriptedStick = (second % 4 == 3) ? glm::vec2(0.0f) : glm::vec2(std::cos(a), std::sin(a));
-        session.Frames(perSecond);
+        for (int f = 0; f < perSecond; ++f) {
+            input.scriptedStick = AutoplayStick(int(session.frame()));
+            session.Frame();
+        }
         if (auto* bee = game::Bee::instance) {
             const glm::vec3 p = bee->object().position();
-            fmt::print("t={:>2}s bee at ({:6.1f}, {:6.1f}) speed {:4.1f} on {} honey {} money {} diamonds {}\n",
+            fmt::print("t={:>2}s bee at ({:6.1f}, {:6.1f}) speed {:4.1f} on {}{} honey {} money {} diamonds {}\n",
                        second + 1, p.x, p.z, bee->speed,
                        bee->currentIsland && bee->currentIsland->object().parent()
                            ? bee->currentIsland->object().parent()->name()
                            : "(none)",
-                       bee->Carried(game::Currency::Honey), bee->Carried(game::Currency::Money),
-                       bee->Carried(game::Currency::Diamonds));
+                       bee->isEating ? " eating," : "", bee->Carried(game::Currency::Honey),
+                       bee->Carried(game::Currency::Money), bee->Carried(game::Currency::Diamonds));
         }
     }
     session.Quit();
