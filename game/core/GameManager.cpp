@@ -203,13 +203,15 @@ void GameManager::ShowExit(std::function<void()> onAnimationFinished) {
     for (ExitIsland* e : exits)
         if (e->alive()) targets.push_back(e);
     if (targets.empty() || !cameraManager) return;
-    SceneObject* hint = nullptr;
-    if (auto& t = GameAssets::Get().exitCameraAnimationHintPanel) {
-        hint = WorldLoader::Instantiate(scene(), t, nullptr);
-        if (hint) hint->SetActive(false);
+    // One hint panel for every exit tour: the tour shows and hides it.
+    if (!exitHintPanel_) {
+        if (auto& t = GameAssets::Get().exitCameraAnimationHintPanel) {
+            exitHintPanel_ = WorldLoader::Instantiate(scene(), t, nullptr);
+            if (exitHintPanel_) exitHintPanel_->SetActive(false);
+        }
     }
     cameraManager->ShowAnimation(CameraAnimator::SortTargetsListByDistance(targets), std::move(onAnimationFinished),
-                                 hint);
+                                 exitHintPanel_.get());
 }
 
 void GameManager::ShowCameraTarget(ICameraAnimatorTarget* target, std::function<void()> onAnimationFinished,

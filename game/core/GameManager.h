@@ -88,6 +88,7 @@ private:
     void CheckEattenFlowersCount();
     std::uint64_t pauseToken_ = 0, quitToken_ = 0;
     bool initialized_ = false;
+    Ref<SceneObject> exitHintPanel_;
 };
 
 }  // namespace zumbra::game
