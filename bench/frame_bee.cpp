@@ -6,7 +6,7 @@
 // that the transfer's tick sound makes a few times a second.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -20,13 +20,13 @@
 #include "engine/input/Input.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
-#include "game/bee/BeeCurrencyVault.h"
-#include "game/bee/CurrencyLabel.h"
-#include "game/bee/FlowerMeshSet.h"
-#include "game/bee/FlowersManager.h"
-#include "game/bee/HexManager.h"
-#include "game/bee/PriceVault.h"
-#include "game/core/GameManager.h"
+#include "game/currency/BeeCurrencyVault.h"
+#include "game/currency/CurrencyLabel.h"
+#include "game/flowers/FlowerMeshSet.h"
+#include "game/flowers/FlowersManager.h"
+#include "game/honey/HexManager.h"
+#include "game/currency/PriceVault.h"
+#include "game/main/GameManager.h"
 #include "game/world/Island.h"
 
 using zumbra::bench::allocations;

@@ -2,7 +2,7 @@
 // steady-state frame (counted by replacing the global allocator in this binary).
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -32,5 +32,19 @@ function(zumbra_layer name dir)
     file(WRITE "${_srcs}" "namespace { [[maybe_unused]] int emptyLayer = 0; }\n")
   endif()
   add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  zumbra_include_root(${name} "${dir}")
+endfunction()
+
+# Each layer exposes only its own folder: its include root holds one link, named as the folder is
+# in the repository, so `#include "engine/..."` works below the layer that owns it and an include
+# of a layer above fails to compile. Layers see the layers below through what they link.
+function(zumbra_include_root name dir)
+  file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${dir}")
+  set(_root "${CMAKE_BINARY_DIR}/include/${name}")
+  get_filename_component(_parent "${_root}/${_rel}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_parent}")
+  if(NOT EXISTS "${_root}/${_rel}")
+    file(CREATE_LINK "${dir}" "${_root}/${_rel}" SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC "${_root}")
 endfunction()

@@ -11,7 +11,7 @@
 #include "engine/device/SystemBrowser.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/platform/Platform.h"
-#include "game/GameLook.h"
+#include "game/visual/GameLook.h"
 #include "game/core/GameSettings.h"
 #include "game/visual/GameSounds.h"
 #include "game/visual/Visuals.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
-#include "game/bee/TweenMath.h"
+#include "game/util/TweenMath.h"
 
 namespace zumbra::game {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "game/bee/Currency.h"
-#include "game/bee/HoneyStack.h"
+#include "game/currency/Currency.h"
+#include "game/honey/HoneyStack.h"
 
 namespace zumbra {
 class AudioSource;

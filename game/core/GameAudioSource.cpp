@@ -5,9 +5,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
 #include "engine/core/Engine.h"
-#include "game/core/GameManager.h"
+#include "game/main/GameManager.h"
 #include "game/core/GameSettings.h"
-#include "game/bee/GameUtil.h"
+#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/storage/SettingsStore.h"
 #include "game/core/BalanceManager.h"
-#include "game/core/GameManager.h"
+#include "game/main/GameManager.h"
 #include "game/ui/GameOverlay.h"
 #include "sdk/AppService.h"
 

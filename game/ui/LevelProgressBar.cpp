@@ -5,7 +5,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectFrame.h"
-#include "game/bee/GameUtil.h"
+#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 

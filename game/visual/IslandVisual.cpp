@@ -10,7 +10,7 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/WorldText.h"
-#include "game/bee/IslandMaterials.h"
+#include "game/visual/IslandMaterials.h"
 #include "game/visual/VisualAssets.h"
 
 namespace zumbra::game {

@@ -5,7 +5,7 @@
 
 #include "engine/world/Template.h"
 #include "game/bee/Bee.h"
-#include "game/bee/CameraManager.h"
+#include "game/camera/CameraManager.h"
 #include "game/world/Island.h"
 #include "game/world/UnlockableIsland.h"
 

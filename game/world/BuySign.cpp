@@ -1,9 +1,9 @@
 #include "game/world/BuySign.h"
 
-#include "game/bee/AnimateTRS.h"
-#include "game/bee/CurrencyLabel.h"
-#include "game/bee/PriceVault.h"
-#include "game/bee/TweenMath.h"
+#include "game/util/AnimateTRS.h"
+#include "game/currency/CurrencyLabel.h"
+#include "game/currency/PriceVault.h"
+#include "game/util/TweenMath.h"
 #include "game/world/InteractiveObject.h"
 
 namespace zumbra::game {

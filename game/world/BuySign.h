@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "game/bee/Currency.h"
+#include "game/currency/Currency.h"
 
 namespace zumbra::game {
 

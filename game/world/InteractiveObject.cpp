@@ -8,10 +8,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
-#include "game/bee/GameUtil.h"
+#include "game/core/GameUtil.h"
 #include "game/bee/Obstacle.h"
-#include "game/bee/TweenMath.h"
-#include "game/core/GameManager.h"
+#include "game/util/TweenMath.h"
+#include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
 #include "game/world/Island.h"
 

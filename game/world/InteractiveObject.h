@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
-#include "game/bee/CameraManager.h"
+#include "game/camera/CameraManager.h"
 
 namespace zumbra {
 class AudioClip;

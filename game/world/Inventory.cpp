@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/storage/SettingsStore.h"
-#include "game/bee/GameUtil.h"
+#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Bounds.h"
-#include "game/bee/Currency.h"
+#include "game/currency/Currency.h"
 #include "game/core/IBgrUpdate.h"
 
 namespace zumbra {

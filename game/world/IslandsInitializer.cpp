@@ -5,7 +5,7 @@
 
 #include "engine/core/Scene.h"
 #include "game/bee/Bee.h"
-#include "game/bee/Flower.h"
+#include "game/flowers/Flower.h"
 #include "game/bee/Obstacle.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"

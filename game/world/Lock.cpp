@@ -7,7 +7,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
 #include "game/bee/Bee.h"
-#include "game/bee/TweenMath.h"
+#include "game/util/TweenMath.h"
 #include "game/core/GameAudioSource.h"
 #include "game/core/GameSettings.h"
 #include "game/world/Inventory.h"

@@ -7,8 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
-#include "game/bee/TweenMath.h"
-#include "game/core/GameManager.h"
+#include "game/util/TweenMath.h"
+#include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
 
 namespace zumbra::game {

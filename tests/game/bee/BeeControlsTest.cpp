@@ -8,7 +8,7 @@
 #include "game/bee/Bee.h"
 #include "game/bee/Obstacle.h"
 #include "game/bee/TouchJoystick.h"
-#include "game/core/GameManager.h"
+#include "game/main/GameManager.h"
 #include "game/world/Island.h"
 #include "support/GameFixture.h"
 

@@ -1,0 +1,67 @@
+#include "game/currency/ExchangeVault.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Time.h"
+#include "game/bee/Bee.h"
+#include "game/currency/BeeCurrencyVault.h"
+#include "game/currency/CurrencyLabel.h"
+#include "game/core/GameUtil.h"
+
+namespace zumbra::game {
+
+ExchangeVault::ExchangeVault(Currency from, Currency to, int ratioFrom, int ratioTo, SceneObject* owner,
+                             CurrencyLabel* label, float sqDistance)
+    : CurrencyVault(to, 0, owner, ""), textLabel(label), sqaredInteractDistance(sqDistance) {
+    exchangeData.ratioFrom = ratioFrom;
+    exchangeData.ratioTo = ratioTo;
+    exchangeData.currencyFrom = from;
+    exchangeData.currencyTo = to;
+    exchangeData.showStream = true;
+    exchangeData.playAudioOnAdd = false;
+    if (ratioFrom <= 0 || ratioTo <= 0)
+        fmt::print(stderr, "ExchangeVault at {}: ratio {} : {} exchanges nothing\n", ownerName, ratioFrom,
+                   ratioTo);
+    currencyString = CurrencyIcon::Icon(to);
+    exchangeString =
+        fmt::format("{}{} = {}{}", ratioFrom, CurrencyIcon::Icon(from), ratioTo, CurrencyIcon::Icon(to));
+    if (Bee* bee = Bee::instance; bee && bee->vault) mirrorTransfersTo = &bee->vault->Vault(to);
+    SetText();
+}
+
+CurrencyVault* ExchangeVault::beeVault() const {
+    Bee* bee = Bee::instance;
+    return bee && bee->vault ? &bee->vault->Vault(exchangeData.currencyFrom) : nullptr;
+}
+
+void ExchangeVault::FrameUpdate(bool) {
+    Bee* bee = Bee::instance;
+    const SceneObject* o = ownerPlacement.get();
+    inBeeInteractRange = bee && o && bee->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
+    if (inBeeInteractRange && bee->vault && bee->canInteract())
+        bee->vault->StartTransferFromBee(*this, -1, exchangeData);
+    if (textWaitCounter >= 0.0f) {
+        textWaitCounter -= Time::deltaTime();
+        if (textWaitCounter < 0.0f) SetText();
+    }
+}
+
+void ExchangeVault::EndTransfer() {
+    CurrencyVault::EndTransfer();
+    textWaitCounter = TEXT_CHANGE_WAIT_TIME;
+}
+
+void ExchangeVault::SetText() {
+    CurrencyLabel* l = textLabel.get();
+    if (!l) return;
+    if (transferValue > 0) {
+        char buf[96];
+        const auto r =
+            fmt::format_to_n(buf, sizeof buf, "+{}{}", GameUtil::FormatNumber(transferValue), currencyString);
+        l->SetText(std::string_view(buf, std::min<std::size_t>(r.size, sizeof buf)), true);
+    } else {
+        l->SetText(exchangeString, true);
+    }
+}
+
+}  // namespace zumbra::game

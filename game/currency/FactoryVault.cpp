@@ -1,0 +1,55 @@
+#include "game/currency/FactoryVault.h"
+
+#include <fmt/format.h>
+
+#include "game/bee/Bee.h"
+#include "game/currency/BeeCurrencyVault.h"
+#include "game/currency/CurrencyLabel.h"
+#include "game/core/GameUtil.h"
+
+namespace zumbra::game {
+
+FactoryVault::FactoryVault(Currency currency, int initial, SceneObject* owner, CurrencyLabel* label,
+                           float sqDistance, std::string key)
+    : CurrencyVault(currency, initial, owner, std::move(key)),
+      textLabel(label),
+      sqaredInteractDistance(sqDistance) {
+    exchangeData.currencyFrom = exchangeData.currencyTo = currency;
+    exchangeData.showStream = true;
+    exchangeData.playAudioOnAdd = false;
+    currencyString = CurrencyIcon::Icon(currency);
+    SetText();
+}
+
+void FactoryVault::FrameUpdate(bool inRange) {
+    transfer.FrameUpdate();
+    Bee* bee = Bee::instance;
+    if (sqaredInteractDistance > 0.0f) {
+        const SceneObject* o = ownerPlacement.get();
+        inRange = bee && o && bee->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
+    }
+    inBeeInteractRange = inRange;
+    if (inRange && bee && bee->vault && bee->canInteract() && labelValue > 0 && !doingTransfer)
+        bee->vault->StartTransferToBee(*this, -1, exchangeData);
+}
+
+bool FactoryVault::AddAnimated(int v) {
+    if (doingTransfer) return false;
+    transfer.SetupTarget(*this, v, 10.0f, nullptr, 0.0f);
+    return true;
+}
+
+void FactoryVault::SetText() {
+    CurrencyLabel* l = textLabel.get();
+    if (!l) return;
+    if (labelValue > 0) {
+        char buf[96];
+        const auto r =
+            fmt::format_to_n(buf, sizeof buf, "{}{}", GameUtil::FormatNumber(labelValue), currencyString);
+        l->SetText(std::string_view(buf, std::min<std::size_t>(r.size, sizeof buf)), true);
+    } else {
+        l->SetText(currencyString, true);
+    }
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,57 @@
+#include "game/flowers/PetalRenderer.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Random.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace zumbra::game {
+
+PetalRenderer::PetalRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
+    : petalMesh(std::move(mesh)), petalMaterial(std::move(material)) {}
+
+bool PetalRenderer::Add(const glm::mat4& placement, const glm::vec3& direction) {
+    if (petalsCount >= maxCount) return false;
+    const std::size_t i = std::size_t(petalsCount++);
+    matrices[i] = placement;
+    PetalData& d = data[i];
+    d.pos = glm::vec3(placement[3]);
+    const float a = Random::Range(0.5f, 1.0f);
+    const float b = Random::Range(0.5f, 1.0f);
+    const float s = Random::Range(0.99f, 0.995f);
+    // Euler (a, 0, b): about z first, then x.
+    const glm::quat q = glm::angleAxis(glm::radians(a), glm::vec3(1, 0, 0)) *
+                        glm::angleAxis(glm::radians(b), glm::vec3(0, 0, 1));
+    d.rot = glm::mat4_cast(q) * glm::mat4(glm::mat3(s));
+    d.velocity = 3.0f * direction;
+    d.age = Random::Range(1.2f, 2.0f);
+    return true;
+}
+
+void PetalRenderer::Update(float dt) {
+    const float ageing = dt * (float(petalsCount) / float(maxCount) + 1.0f);
+    for (int i = 0; i < petalsCount;) {
+        PetalData& d = data[std::size_t(i)];
+        d.age -= ageing;
+        if (d.age <= 0.0f) {
+            const std::size_t last = std::size_t(--petalsCount);
+            data[std::size_t(i)] = data[last];
+            matrices[std::size_t(i)] = matrices[last];
+            continue;  // the petal moved in from the end is processed next
+        }
+        d.pos += d.velocity * dt;
+        d.velocity *= 1.02f;
+        glm::mat4& m = matrices[std::size_t(i)];
+        m = d.rot * m;
+        m[3] = glm::vec4(d.pos, 1.0f);
+        ++i;
+    }
+}
+
+void PetalRenderer::Draw(IRenderer& r) const {
+    if (petalsCount > 0 && petalMesh && petalMaterial)
+        r.DrawMeshInstanced(*petalMesh, *petalMaterial, matrices.data(), petalsCount);
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,249 @@
+#include "game/main/GameManager.h"
+
+#include <algorithm>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/world/WorldLoader.h"
+#include "game/bee/Bee.h"
+#include "game/camera/CameraManager.h"
+#include "game/flowers/Flower.h"
+#include "game/honey/HexManager.h"
+#include "game/visual/IslandMaterials.h"
+#include "game/camera/WaterScaler.h"
+#include "game/core/BgrUpdateManager.h"
+#include "game/core/GameAssets.h"
+#include "game/core/GameAudioSource.h"
+#include "game/core/GameSettings.h"
+#include "game/core/LegacySaves.h"
+#include "game/core/PlayerData.h"
+#include "game/core/VisibilityManager.h"
+#include "game/core/WorldSettings.h"
+#include "game/ui/TutorialManager.h"
+#include "game/ui/UIManager.h"
+#include "game/world/Bridge.h"
+#include "game/world/Gift.h"
+#include "game/world/HelperBeesManager.h"
+#include "game/world/InteractiveObject.h"
+#include "game/world/Inventory.h"
+#include "game/world/Island.h"
+#include "game/world/IslandsInitializer.h"
+
+namespace zumbra::game {
+
+GameManager* GameManager::instance = nullptr;
+
+GameManager::GameManager() = default;
+
+GameManager::~GameManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnCreate() {
+    instance = this;
+    canPlaySounds = Prefs::Get().GetInt("Sound", 1) == 1;
+    if (Engine* e = scene().engine()) {
+        e->input().multiTouchEnabled = false;
+        pauseToken_ = e->onApplicationPause.Subscribe([this] {
+            SaveData();
+            // A phone kills background apps without warning: what was just saved must reach the disk.
+            Prefs::Get().Flush();
+        });
+        quitToken_ = e->onApplicationQuit.Subscribe([this] {
+            SaveData();
+            Prefs::Get().Flush();
+        });
+    }
+    Init();
+}
+
+void GameManager::OnDestroy() {
+    if (Engine* e = scene().engine()) {
+        e->onApplicationPause.Unsubscribe(pauseToken_);
+        e->onApplicationQuit.Unsubscribe(quitToken_);
+    }
+    // The managers live as long as the scene.
+    tutorialManager.reset();
+    inventory.reset();
+    helperBeesManager.reset();
+    bgrUpdateManger.reset();
+    hexManager.reset();
+    cameraManager.reset();
+    playerData.reset();
+    worldSettings.reset();
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::LoadWorldBalance() { worldBalance = zumbra::game::LoadWorldBalance(worldId); }
+
+void GameManager::Init() {
+    Scene& s = scene();
+    Engine* engine = s.engine();
+
+    LegacySaves::HandleLegacySaves();                       // 1
+    worldSettings = std::make_unique<WorldSettings>(worldId);  // 2
+    LoadWorldBalance();                                     // 3
+    playerData = std::make_unique<PlayerData>(worldId);     // 4
+    if (engine)                                             // 5
+        engine->renderer().SetGlobalColor("Color_8B1F0DCE", IslandMaterials::Get().GetShadowColor(worldId));
+    Bee* bee = Bee::instance;
+    if (bee) bee->Init();  // 6
+    camera = engine ? engine->mainCamera() : nullptr;  // 7
+    cameraManager = std::make_unique<CameraManager>(camera.get(), bee ? &bee->object() : nullptr, cameraDelta);
+    hexManager = std::make_unique<HexManager>();  // 8
+    bgrUpdateManger = std::make_unique<BgrUpdateManager>();
+    helperBeesManager = std::make_unique<HelperBeesManager>();
+    if (FlowersManager::instance) FlowersManager::instance->Init();  // 9
+
+    islands = s.FindAll<Island>(true);  // 10
+    flowers = s.FindAll<Flower>(true);
+    gameItems = s.FindAll<GameItem>(true);
+    interactiveObjects = s.FindAll<InteractiveObject>(true);
+    bridges = s.FindAll<Bridge>(true);
+    exits = s.FindAll<ExitIsland>(true);
+
+    IslandsInitializer::Init(islands, flowers, interactiveObjects, bee);  // 11
+    PrepareAlwaysUpdateList();                                            // 12
+    PrepareCameraTargets();                                               // 13
+    if (VisibilityManager::instance) VisibilityManager::instance->Init();  // 14
+    if (WaterScaler::instance) WaterScaler::instance->Init();
+    if (UIManager::instance) UIManager::instance->Init();
+    helperBeesManager->Load();  // 15
+    inventory = std::make_unique<Inventory>();  // 16
+    inventory->Init();
+    tutorialManager = std::make_unique<TutorialManager>();  // 17
+    tutorialManager->Init(s.FindAll<TutorialStepList>(true));
+    if (bee && !tutorialManager->hasArrow()) bee->KillCompass();
+
+    auto& settings = GameSettings::Get();  // 18
+    if (settings.Music)
+        musicClip = GameAudioSource::NewAudioSource(nullptr, settings.Music->name, 0, 0, settings.audioVolume,
+                                                    settings.Music, true, true, false, 0);
+    if (settings.Ambient)
+        ambientClip = GameAudioSource::NewAudioSource(nullptr, settings.Ambient->name, 0, 0,
+                                                      settings.audioVolume * 0.3f, settings.Ambient, true, true,
+                                                      false, 0);
+    initialized_ = true;
+}
+
+void GameManager::PrepareAlwaysUpdateList() {
+    alwaysUpdateObjects.clear();
+    for (InteractiveObject* o : interactiveObjects)
+        if (o && o->alwaysUpdate) alwaysUpdateObjects.push_back(o);
+}
+
+void GameManager::PrepareCameraTargets() {
+    for (GameItem* item : gameItems) {
+        if (!item || !item->alive()) continue;
+        for (InteractiveObject* o : interactiveObjects) {
+            if (!o) continue;
+            const int id = o->GetUnlockItemId();
+            if (id >= 0 && id == item->itemId) item->unlockTarget = o;
+        }
+    }
+}
+
+void GameManager::FrameUpdate() {
+    if (!initialized_) return;
+    canPlaySounds = Prefs::Get().GetInt("Sound", 1) == 1;                // 1
+    if (Bee::instance) Bee::instance->UpdateBee();                      // 2
+    for (std::size_t i = 0; i < alwaysUpdateObjects.size(); ++i)         // 3
+        if (alwaysUpdateObjects[i]->alive()) alwaysUpdateObjects[i]->AlwaysUpdate();
+    cameraManager->FrameUpdate();      // 4
+    helperBeesManager->FrameUpdate();  // 5
+    hexManager->FrameUpdate();         // 6
+    bgrUpdateManger->FrameUpdate();    // 7
+    tutorialManager->FrameUpdate();    // 8
+    Audio();                           // 9
+    CheckEattenFlowersCount();         // 10
+}
+
+void GameManager::Draw(IRenderer& r) {
+    if (hexManager) hexManager->Draw(r);
+}
+
+void GameManager::Audio() {
+    const float v = GameSettings::Get().audioVolume;
+    AudioSource* music = musicClip.get();
+    AudioSource* ambient = ambientClip.get();
+    if (canPlaySounds) {
+        if (music && music->volume == 0) music->volume = v;
+        if (ambient && ambient->volume == 0) ambient->volume = v * 0.5f;
+    } else {
+        if (music && music->volume > 0) music->volume = 0;
+        if (ambient && ambient->volume > 0) ambient->volume = 0;
+    }
+}
+
+void GameManager::CheckEattenFlowersCount() {
+    if (!VisibilityManager::instance) return;
+    int total = 0, eaten = 0;
+    for (Island* i : VisibilityManager::instance->visibleIslands) {
+        if (!i->ready || !i->connectedToLand) continue;
+        total += i->totalFlowersCount;
+        eaten += i->eattenFlowersCount;
+    }
+    RestoreFlowersButton::Get().SetVisibility(total >= 6 ? 1.0f - float(eaten) / float(total) : 1.0f);
+}
+
+void GameManager::NotifyBridgesAboutLevelChange(int level) {
+    std::vector<ICameraAnimatorTarget*> targets;
+    for (Bridge* b : bridges)
+        if (b->alive() && b->levelToUnlock == level && b->locked) targets.push_back(b);
+    if (targets.empty() || !cameraManager) return;
+    cameraManager->ShowAnimation(CameraAnimator::SortTargetsListByDistance(targets), nullptr, nullptr);
+}
+
+void GameManager::ShowExit(std::function<void()> onAnimationFinished) {
+    std::vector<ICameraAnimatorTarget*> targets;
+    for (ExitIsland* e : exits)
+        if (e->alive()) targets.push_back(e);
+    if (targets.empty() || !cameraManager) return;
+    // One hint panel for every exit tour: the tour shows and hides it.
+    if (!exitHintPanel_) {
+        if (auto& t = GameAssets::Get().exitCameraAnimationHintPanel) {
+            exitHintPanel_ = WorldLoader::Instantiate(scene(), t, nullptr);
+            if (exitHintPanel_) exitHintPanel_->SetActive(false);
+        }
+    }
+    cameraManager->ShowAnimation(CameraAnimator::SortTargetsListByDistance(targets), std::move(onAnimationFinished),
+                                 exitHintPanel_.get());
+}
+
+void GameManager::ShowCameraTarget(ICameraAnimatorTarget* target, std::function<void()> onAnimationFinished,
+                                   SceneObject* hintPanel) {
+    if (!target || !cameraManager) return;
+    std::vector<ICameraAnimatorTarget*> targets{target};
+    cameraManager->ShowAnimation(CameraAnimator::SortTargetsListByDistance(targets), std::move(onAnimationFinished),
+                                 hintPanel);
+}
+
+void GameManager::AddGift(const glm::vec3& position, int giftValue) {
+    const Template& t = GameAssets::Get().giftTemplate;
+    if (t) {
+        if (SceneObject* gift = WorldLoader::Instantiate(scene(), t, &object())) {
+            gift->SetPosition({position.x, 50.0f, position.z});
+            gift->SetRotation(glm::quat(1, 0, 0, 0));
+            if (auto* g = gift->Get<Gift>()) g->giftValue = giftValue;
+        }
+    }
+    PlaySound(GameSettings::Get().FallingGift);
+}
+
+void GameManager::RestoreAllFlowers() {
+    for (Island* i : islands) {
+        if (!i->ready) continue;
+        for (Flower* f : i->flowers) f->Restore();
+    }
+}
+
+void GameManager::SaveData() {
+    if (Bee::instance) Bee::instance->SaveCarried();
+    if (helperBeesManager) helperBeesManager->Save();
+}
+
+}  // namespace zumbra::game

@@ -1,0 +1,146 @@
+#include "game/visual/GameLook.h"
+
+#include <fmt/core.h>
+
+#include "engine/core/Scene.h"
+#include "game/bee/Bee.h"
+#include "game/currency/BeeCurrencyVault.h"
+#include "game/flowers/Flower.h"
+#include "game/core/GameUtil.h"
+#include "game/camera/WaterScaler.h"
+#include "game/main/GameManager.h"
+#include "game/core/PlayerData.h"
+#include "game/ui/LevelProgressBar.h"
+#include "game/ui/UICounter.h"
+#include "game/visual/BeeModel.h"
+#include "game/visual/BuildingPlaceholder.h"
+#include "game/visual/FlowerVisual.h"
+#include "game/ui/HudCanvas.h"
+#include "game/visual/IslandVisual.h"
+#include "game/visual/SeaVisual.h"
+#include "game/world/Bridge.h"
+#include "game/world/InteractiveObject.h"
+#include "game/world/Island.h"
+
+namespace zumbra::game {
+
+namespace {
+const char* Icon(Currency c) {
+    switch (c) {
+        case Currency::Honey:
+            return "<sprite index=0>";
+        case Currency::Money:
+            return "<sprite index=2>";
+        case Currency::Diamonds:
+            return "<sprite index=1>";
+    }
+    return "";
+}
+}  // namespace
+
+void GameLook::AttachTo(Scene& scene) {
+    if (scene.FindFirst<GameLook>(true)) return;
+    scene.CreateObject("GameLook")->AddBehaviour<GameLook>();
+}
+
+void GameLook::OnCreate() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    for (Island* island : gm->islands) {
+        // Under the inner object, so the visibility volume hides it off screen; it follows the
+        // ground box's height (sunk while locked, rising when bought) but stays shown while the
+        // box is hidden, so a locked island's price sign can be seen.
+        SceneObject* look = scene().CreateObject("Look", &island->object());
+        auto* v = look->AddBehaviour<IslandVisual>();
+        const Bounds b = island->bounds;
+        v->size = {b.extents.x * 2.0f, b.extents.z * 2.0f};
+        if (auto* data = island->outer().Get<IslandData>()) {
+            v->topSet = data->texturesSet;
+            if (data->topTexture >= 0) v->topVariant = data->topTexture;
+        }
+        v->locked = island->locked;
+        islands_.push_back({island, v});
+    }
+    // Stand-in models for the island objects and exit gates that have no model of their own yet.
+    static const std::pair<std::string_view, const char*> kModels[] = {
+        {"hive", "Hive"},       {"windmill", "Windmill"}, {"upgradeBuilding", "UpgradeBuilding"},
+        {"swarm", "SwarmHive"}, {"chest", "Chest"},       {"cage", "Cage"},
+        {"gift", "Gift"},       {"lock", "Padlock"}};
+    for (InteractiveObject* o : gm->interactiveObjects) {
+        if (!o || o->object().Get<BuildingPlaceholder>()) continue;
+        for (auto& [kind, model] : kModels)
+            if (kind == o->kind()) o->object().AddBehaviour<BuildingPlaceholder>()->kind = model;
+    }
+    for (ExitIsland* e : gm->exits)
+        if (e->exit && !e->exit->object().Get<BuildingPlaceholder>())
+            e->exit->object().AddBehaviour<BuildingPlaceholder>()->kind = "Exit";
+    for (Flower* f : gm->flowers) {
+        SceneObject* host = f->flowerTop ? f->flowerTop.get() : &f->object();
+        auto* v = host->AddBehaviour<FlowerVisual>();
+        v->flowerType = f->flowerType;
+        v->isBig = f->isBig;
+        flowers_.push_back({f, v});
+    }
+    if (WaterScaler::instance) WaterScaler::instance->object().AddBehaviour<SeaVisual>();
+    if (Bee* bee = Bee::instance) {
+        auto* model = bee->object().AddBehaviour<BeeModel>();
+        model->animate = true;
+        model->showCompass = bool(bee->compassArrow);
+    }
+    HudCanvas hud = HudCanvas::Build(scene());
+    honey_ = hud.honey;
+    coins_ = hud.coins;
+    diamonds_ = hud.diamonds;
+    levelBar_ = hud.levelBar;
+    if (Bee* bee = Bee::instance; bee && bee->vault) {
+        Ref<UICounter> h = honey_, c = coins_, d = diamonds_;
+        bee->vault->onCounter = [h, c, d](Currency cur, int value, bool animate) {
+            UICounter* counter = cur == Currency::Honey   ? h.get()
+                                 : cur == Currency::Money ? c.get()
+                                                          : d.get();
+            if (!counter) return;
+            if (animate)
+                counter->SetCount(value);
+            else
+                counter->SetInitialValue(value);
+        };
+        bee->vault->RefreshCounters();
+    }
+}
+
+void GameLook::OnDestroy() {
+    if (Bee* bee = Bee::instance; bee && bee->vault) bee->vault->onCounter = nullptr;
+}
+
+void GameLook::LateFrameUpdate() {
+    for (auto& p : islands_) {
+        if (!p.island || !p.visual) continue;
+        Island& i = *p.island;
+        SceneObject& look = p.visual->object();
+        const glm::vec3 base = i.object().position();
+        look.SetPosition({base.x, i.box ? i.box->position().y : base.y, base.z});
+        // A locked island shows its sign only once land next to it can be reached; a bridge below
+        // its level shows the level instead of the price.
+        const bool sign = i.locked && i.unlockContainer && i.unlockContainer->activeInHierarchy();
+        p.visual->locked = sign;
+        if (sign) {
+            const auto* bridge = dynamic_cast<const Bridge*>(&i);
+            const int left = std::max(0, i.price - i.paidAmount());
+            p.visual->priceText = bridge && bridge->levelSignShown()
+                                      ? "Lv " + bridge->levelText
+                                      : GameUtil::FormatNumber(left) + Icon(i.unlockCurrency);
+        }
+    }
+    for (auto& p : flowers_)
+        if (p.flower && p.visual) p.visual->petalsShown = p.flower->ShownPetals();
+    if (PlayerData* pd = PlayerData::instance; pd && levelBar_) {
+        if (pd->exp != shownExp_ || pd->expToNextLevel != shownTarget_ || pd->level != shownLevel_) {
+            shownExp_ = pd->exp;
+            shownTarget_ = pd->expToNextLevel;
+            shownLevel_ = pd->level;
+            levelBar_->SetProgressAndLevel(shownExp_, shownTarget_, shownLevel_);
+        }
+    }
+}
+
+}  // namespace zumbra::game
