@@ -40,7 +40,11 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view text,
     }
     auto temp = path;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is always a new one: a left-over file or a link planted under its name
+    // is removed (unlink never follows a link), so the write can never land anywhere else.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(error, Errno("cannot create", temp));
     const char* data = text.data();
     std::size_t left = text.size();
