@@ -51,9 +51,17 @@ bool ReadFile(const std::filesystem::path& p, std::string& out, std::string& err
     return true;
 }
 
+// A shipped world has a few hundred objects; the cap stops a template that multiplies itself
+// from filling memory long before the nesting limit is reached.
+constexpr int kMaxObjects = 20000;
+
 struct Builder {
+    explicit Builder(LoadContext& c) : ctx(c) {}
     LoadContext& ctx;
     int depth = 0;
+    int objects = 0;
+    bool overCap = false;
+    std::vector<std::string> templateStack;  // templates being expanded, innermost last
 
     void ApplyPlacement(SceneObject& o, const json& j, const std::string& where) {
         auto vec = [&](const char* key, auto& target) {
@@ -126,6 +134,16 @@ struct Builder {
             ctx.Error(parentPath.empty() ? "(root)" : parentPath, "an object must be a JSON object");
             return nullptr;
         }
+        if (overCap) return nullptr;
+        if (++objects > kMaxObjects) {
+            overCap = true;
+            ctx.Error(parentPath.empty() ? "(root)" : parentPath,
+                      templateStack.empty()
+                          ? fmt::format("more than {} objects", kMaxObjects)
+                          : fmt::format("more than {} objects (template \"{}\" expands too often)", kMaxObjects,
+                                        templateStack.back()));
+            return nullptr;
+        }
         if (++depth > 64) {
             ctx.Error(parentPath, "objects nested too deeply (a template that contains itself?)");
             --depth;
@@ -143,8 +161,16 @@ struct Builder {
             Template t = ctx.findTemplate ? ctx.findTemplate(tname) : Template{};
             if (!t) {
                 ctx.Error(where, fmt::format("no template \"{}\"", tname));
+            } else if (std::find(templateStack.begin(), templateStack.end(), tname) != templateStack.end()) {
+                ctx.Error(where, fmt::format("template \"{}\" contains itself", tname));
             } else {
+                templateStack.push_back(tname);
                 o = Build(t.data()->tree(), parent, parentPath);
+                templateStack.pop_back();
+                if (overCap) {
+                    --depth;
+                    return nullptr;
+                }
                 if (o && !name.empty()) o->SetName(name);
             }
         }
@@ -158,7 +184,10 @@ struct Builder {
             if (!it->is_array())
                 ctx.Error(where, "\"children\" must be an array");
             else
-                for (auto& c : *it) Build(c, o, where);
+                for (auto& c : *it) {
+                    Build(c, o, where);
+                    if (overCap) break;
+                }
         }
         --depth;
         return o;
@@ -200,7 +229,7 @@ bool BuildDocument(Scene& target, const json& doc, const std::string& fileName, 
             ctx.Error("(file)", fmt::format("unknown key \"{}\"", it.key()));
     auto templates = ReadTemplates(doc, ctx);
     ctx.findTemplate = TemplateFinder(templates);
-    Builder b{ctx};
+    Builder b(ctx);
     auto objs = doc.find("objects");
     if (objs == doc.end() || !objs->is_array())
         ctx.Error("(file)", "\"objects\" must be an array");
@@ -300,7 +329,7 @@ SceneObject* WorldLoader::Instantiate(Scene& scene, const Template& t, SceneObje
     Scene staging("staging", nullptr);
     LoadContext ctx(staging, "template " + t.name());
     ctx.findTemplate = TemplateFinder(t.data()->library);
-    Builder b{ctx};
+    Builder b(ctx);
     SceneObject* root = b.Build(t.data()->tree(), nullptr, "");
     // References inside a template name objects of the template first, then of the scene.
     ctx.RunDeferred();

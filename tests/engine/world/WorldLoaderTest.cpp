@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -77,6 +78,14 @@ TEST(WorldLoader, BuildsObjectsFieldsReferencesAndTemplates) {
 
 TEST(WorldLoader, RejectsBrokenWorldsNamingObjectAndField) {
     RegisterSpinner();
+    std::string multiplying = R"({"templates": {"L4": {"name": "x"})";
+    for (int level = 3; level >= 1; --level) {
+        std::string children;
+        for (int i = 0; i < 20; ++i)
+            children += fmt::format(R"({}{{"name": "c{}", "template": "L{}"}})", i ? ", " : "", i, level + 1);
+        multiplying += fmt::format(R"(, "L{}": {{"name": "x", "children": [{}]}})", level, children);
+    }
+    multiplying += R"(}, "objects": [{"name": "Root", "template": "L1"}, {"name": "R2", "template": "L1"}]})";
     struct Case {
         const char* text;
         const char* expected;
@@ -89,6 +98,12 @@ TEST(WorldLoader, RejectsBrokenWorldsNamingObjectAndField) {
         {R"({"objects": [{"name": "P", "children": [{"name": "B", "position": [1, 2]}]}]})", "\"P/B\""},
         {R"({"objects": [{"name": "A", "behaviours": [{"type": "Spinner", "laps": 1.5}]}]})", "Spinner.laps"},
         {R"({"objects": [ {"name": "A"} )", "not valid JSON"},
+        {R"({"templates": {"Twice": {"name": "T", "children": [{"name": "a", "template": "Twice"},
+                                                             {"name": "b", "template": "Twice"}]}},
+             "objects": [{"name": "Root", "template": "Twice"}]})",
+         "template \"Twice\" contains itself"},
+        // No template contains itself, yet each multiplies the one below: 20^4 objects.
+        {multiplying.c_str(), "expands too often"},
     };
     for (const auto& c : cases) {
         Engine engine;
