@@ -32,8 +32,10 @@ void SettingsConsentStatusData::SetConsentStatus(ConsentType type, ConsentStatus
     zumbra::Prefs::Get().SetInt(Key(type), int(status));
 }
 
+// An answer reaches the disk at once: a kill before the game's next save must not bring the
+// popup back.
 zumbra::Task<bool> SettingsConsentStatusData::SaveConsentStatuses() {
-    co_return true;
+    co_return zumbra::Prefs::Get().Flush();
 }
 
 }  // namespace vornix

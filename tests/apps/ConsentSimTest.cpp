@@ -9,6 +9,7 @@
 #include "apps/zumbra/GameSession.h"
 #include "engine/core/Paths.h"
 #include "engine/native/PrivacyPopupPlugin.h"
+#include "engine/storage/SettingsStore.h"
 
 using nlohmann::json;
 
@@ -95,6 +96,18 @@ TEST_F(ConsentSim, DecisionsAreKeptForTheNextStart) {
     auto [snap, prefs] = Sim({"--data-dir", data, "--frames", "5", "--consent", "never"});
     EXPECT_FALSE(snap["popup"].get<bool>()) << "nothing left to ask";
     EXPECT_EQ(snap["consent"], kAllGranted);
+}
+
+TEST_F(ConsentSim, AnAnswerIsOnDiskBeforeTheGameSavesAnything) {
+    zumbra::app::SessionOptions o;
+    o.dataDir = dir / "data";
+    o.consent = zumbra::PopupPlayer::AcceptAfter(0.5f);
+    zumbra::app::GameSession session(o);
+    session.Frames(60);
+    // What a kill would leave: the file as the store last wrote it, read by a second store.
+    zumbra::SettingsStore onDisk(dir / "data" / "settings.db");
+    EXPECT_EQ(onDisk.GetInt("consent_status_PrivacyPolicy", -1), 1);
+    EXPECT_EQ(onDisk.GetInt("consent_status_Analytics", -1), 1);
 }
 
 TEST_F(ConsentSim, BadConsentOptionsGetExitCodeTwo) {
