@@ -15,6 +15,7 @@
 #include "game/honey/HexManager.h"
 #include "game/main/GameManager.h"
 #include "game/core/PlayerData.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Bridge.h"
 #include "game/world/InteractiveObject.h"
@@ -46,7 +47,7 @@ std::string SnapshotJson(GameSession& session) {
     s["scene"] = engine.scene().name();
     GameManager* gm = GameManager::instance;
     s["worldId"] = gm ? json(gm->worldId) : json(nullptr);
-    s["levelId"] = WorldSettings::instance ? WorldSettings::instance->levelId : session.store().GetInt("LevelId", 0);
+    s["levelId"] = WorldSettings::instance ? WorldSettings::instance->levelId : session.store().GetInt(keys::kLevelId, 0);
 
     if (Bee* bee = Bee::instance) {
         const glm::vec3 p = bee->object().position();

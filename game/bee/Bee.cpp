@@ -24,6 +24,7 @@
 #include "game/main/GameManager.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Island.h"
 #include "sdk/Helpers.h"
@@ -75,7 +76,7 @@ void Bee::Init() {
 
     auto& p = Prefs::Get();
     const int w = GameManager::instance ? GameManager::instance->worldId : 0;
-    const std::string kx = fmt::format("w:{}:checkpoint:x", w), kz = fmt::format("w:{}:checkpoint:z", w);
+    const std::string kx = keys::CheckpointX(w), kz = keys::CheckpointZ(w);
     const int bought = PlayerData::instance ? PlayerData::instance->totalUnlockedIslands : 0;
     if ((bought > 0 || !tutorialPosition) && p.HasKey(kx) && p.HasKey(kz)) {
         object().SetPosition({p.GetFloat(kx), object().position().y, p.GetFloat(kz)});

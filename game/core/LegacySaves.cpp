@@ -1,6 +1,7 @@
 #include "game/core/LegacySaves.h"
 
 #include "engine/storage/SettingsStore.h"
+#include "game/core/StoredKeys.h"
 #include "sdk/Helpers.h"
 
 #ifndef ZUMBRA_VERSION
@@ -35,11 +36,11 @@ void LegacySaves::HandleLegacySaves() {
 
 bool LegacySaves::HandleLegacySaves(SettingsStore& store, std::string_view appVersion) {
     bool cleared = false;
-    if (VersionNumber(store.GetString("BuildVersion", "0")) < kFirstCurrentVersion) {
+    if (VersionNumber(store.GetString(keys::kBuildVersion, "0")) < kFirstCurrentVersion) {
         for (std::string_view key : LegacyKeys) store.DeleteKey(key);
         cleared = true;
     }
-    store.SetString("BuildVersion", ShortenVersion(appVersion));
+    store.SetString(keys::kBuildVersion, ShortenVersion(appVersion));
     return cleared;
 }
 

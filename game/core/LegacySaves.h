@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/core/StoredKeys.h"
+
 namespace zumbra {
 class SettingsStore;
 }
@@ -13,25 +15,26 @@ namespace zumbra::game {
 class LegacySaves {
 public:
     // Keys of the old builds, deleted in this order.
-    static constexpr std::array<std::string_view, 19> LegacyKeys = {"Honey",
-                                                                    "Money",
-                                                                    "MoneyFloat",
-                                                                    "DiamondsFloat",
-                                                                    "HoneyCollectionLevel",
-                                                                    "MagnetLevel",
-                                                                    "Level",
-                                                                    "Exp",
-                                                                    "TotalUnlockedIslands",
-                                                                    "MinionBeesToUse",
-                                                                    "LastHelperBeeTime",
-                                                                    "HelperBeeFlowerCounter",
-                                                                    "FirstHelperBeeGiven",
-                                                                    "TutorialStep",
-                                                                    "WorldId",
-                                                                    "StackSize",
-                                                                    "VIPTokens",
-                                                                    "VIPNoAdsFinalTime",
-                                                                    "HelperBeeCount"};
+    static constexpr std::array<std::string_view, 19> LegacyKeys = {
+        keys::kHoney,
+        keys::kLegacyMoney,
+        keys::kMoneyFloat,
+        keys::kDiamondsFloat,
+        keys::kHoneyCollectionLevel,
+        keys::kMagnetLevel,
+        keys::kLevel,
+        keys::kExp,
+        keys::kTotalUnlockedIslands,
+        keys::kMinionBeesToUse,
+        keys::kLastHelperBeeTime,
+        keys::kHelperBeeFlowerCounter,
+        keys::kFirstHelperBeeGiven,
+        keys::kTutorialStep,
+        keys::kLegacyWorldId,
+        keys::kStackSize,
+        keys::kVipTokens,
+        keys::kVipNoAdsFinalTime,
+        keys::kHelperBeeCount};
 
     // On the process-wide store, with this build's version.
     static void HandleLegacySaves();

@@ -2,6 +2,7 @@
 
 #include "engine/storage/SettingsStore.h"
 #include "game/core/BalanceManager.h"
+#include "game/core/StoredKeys.h"
 #include "game/main/GameManager.h"
 #include "game/ui/GameOverlay.h"
 #include "sdk/AppService.h"
@@ -13,17 +14,17 @@ PlayerData* PlayerData::instance = nullptr;
 PlayerData::PlayerData(int worldId) : worldId_(worldId) {
     instance = this;
     auto& p = Prefs::Get();
-    honeyCollectionSpeeedLevel = p.GetInt("HoneyCollectionLevel", 0);
-    honeyMagnetLevel = p.GetInt("MagnetLevel", 0);
+    honeyCollectionSpeeedLevel = p.GetInt(keys::kHoneyCollectionLevel, 0);
+    honeyMagnetLevel = p.GetInt(keys::kMagnetLevel, 0);
     Derive();
-    level = p.GetInt("Level", 1);
-    exp = p.GetInt("Exp", 0);
+    level = p.GetInt(keys::kLevel, 1);
+    exp = p.GetInt(keys::kExp, 0);
     FixPlayerLevel(worldId_, level, exp);
-    p.SetInt("Level", level);
-    p.SetInt("Exp", exp);
+    p.SetInt(keys::kLevel, level);
+    p.SetInt(keys::kExp, exp);
     expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
     ShowLevel();
-    totalUnlockedIslands = p.GetInt("TotalUnlockedIslands", 0);
+    totalUnlockedIslands = p.GetInt(keys::kTotalUnlockedIslands, 0);
 }
 
 PlayerData::~PlayerData() {
@@ -54,13 +55,13 @@ void PlayerData::ShowLevel() const {
 
 void PlayerData::UpgradeHoneyCollectionSpeed() {
     ++honeyCollectionSpeeedLevel;
-    Prefs::Get().SetInt("HoneyCollectionLevel", honeyCollectionSpeeedLevel);
+    Prefs::Get().SetInt(keys::kHoneyCollectionLevel, honeyCollectionSpeeedLevel);
     Derive();
 }
 
 void PlayerData::UpgradeHoneyMagnet() {
     ++honeyMagnetLevel;
-    Prefs::Get().SetInt("MagnetLevel", honeyMagnetLevel);
+    Prefs::Get().SetInt(keys::kMagnetLevel, honeyMagnetLevel);
     Derive();
 }
 
@@ -70,20 +71,20 @@ void PlayerData::AddExp(int amount) {
     if (exp >= expToNextLevel) {
         level += 1;
         exp -= expToNextLevel;
-        p.SetInt("Level", level);
-        p.SetInt("Exp", exp);
+        p.SetInt(keys::kLevel, level);
+        p.SetInt(keys::kExp, exp);
         sdk::AppService::SendLevelUp(level, worldId_);
         expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
         if (GameManager::instance) GameManager::instance->NotifyBridgesAboutLevelChange(level);
         p.Flush();
     }
-    p.SetInt("Exp", exp);
+    p.SetInt(keys::kExp, exp);
     ShowLevel();
 }
 
 void PlayerData::AddUnlockedIsland() {
     ++totalUnlockedIslands;
-    Prefs::Get().SetInt("TotalUnlockedIslands", totalUnlockedIslands);
+    Prefs::Get().SetInt(keys::kTotalUnlockedIslands, totalUnlockedIslands);
 }
 
 }  // namespace zumbra::game

@@ -7,12 +7,13 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
 #include "game/core/BalanceManager.h"
+#include "game/core/StoredKeys.h"
 
 namespace zumbra::game {
 
 WorldSettings* WorldSettings::instance = nullptr;
 
-WorldSettings::WorldSettings(int id) : worldId(id), levelId(Prefs::Get().GetInt("LevelId", 0)) { instance = this; }
+WorldSettings::WorldSettings(int id) : worldId(id), levelId(Prefs::Get().GetInt(keys::kLevelId, 0)) { instance = this; }
 
 WorldSettings::~WorldSettings() {
     if (instance == this) instance = nullptr;
@@ -24,12 +25,12 @@ bool WorldSettings::IsLastWorld() const { return levelId + 1 >= WorldCount(); }
 
 void WorldSettings::DeletePerWorldKeys() {
     auto& p = Prefs::Get();
-    for (const char* k : {"Honey", "MoneyFloat", "DiamondsFloat", "StackSize", "HelperBeeCount"}) p.DeleteKey(k);
+    for (std::string_view k : keys::kPerWorldCarried) p.DeleteKey(k);
 }
 
 void WorldSettings::OnNewWorldUnlocked() {
     if (IsLastWorld()) return;
-    Prefs::Get().SetInt("LevelId", levelId + 1);
+    Prefs::Get().SetInt(keys::kLevelId, levelId + 1);
     DeletePerWorldKeys();
     worldLeft_ = true;
     Prefs::Get().Flush();
@@ -37,7 +38,7 @@ void WorldSettings::OnNewWorldUnlocked() {
 
 void WorldSettings::GoToNewWorld() {
     if (IsLastWorld()) return;
-    Prefs::Get().SetInt("LevelId", levelId + 1);
+    Prefs::Get().SetInt(keys::kLevelId, levelId + 1);
     DeletePerWorldKeys();
     worldLeft_ = true;
     LoadWorld(levelId + 1);
@@ -62,6 +63,6 @@ void WorldSettings::LoadWorld(int levelId) {
     });
 }
 
-void WorldSettings::LoadWorld() { LoadWorld(Prefs::Get().GetInt("LevelId", 0)); }
+void WorldSettings::LoadWorld() { LoadWorld(Prefs::Get().GetInt(keys::kLevelId, 0)); }
 
 }  // namespace zumbra::game

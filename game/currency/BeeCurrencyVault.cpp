@@ -7,6 +7,7 @@
 #include "game/core/GameUtil.h"
 #include "game/honey/HoneyStack.h"
 #include "game/core/GameAssets.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 
 namespace zumbra::game {
@@ -54,13 +55,13 @@ void BeeCurrencyVault::Hook(CurrencyVault& v) {
         auto& prefs = Prefs::Get();
         switch (p->type) {
             case Currency::Honey:
-                prefs.SetInt("Honey", p->realValue);
+                prefs.SetInt(keys::kHoney, p->realValue);
                 break;
             case Currency::Money:
-                prefs.SetFloat("MoneyFloat", float(p->realValue));
+                prefs.SetFloat(keys::kMoneyFloat, float(p->realValue));
                 break;
             case Currency::Diamonds:
-                prefs.SetFloat("DiamondsFloat", float(p->realValue));
+                prefs.SetFloat(keys::kDiamondsFloat, float(p->realValue));
                 break;
         }
     };
@@ -68,17 +69,17 @@ void BeeCurrencyVault::Hook(CurrencyVault& v) {
 
 void BeeCurrencyVault::Load() {
     auto& prefs = Prefs::Get();
-    const int d = WholeAmount(prefs.GetFloat("DiamondsFloat", 0.0f));
-    const int h = std::max(prefs.GetInt("Honey", 0), 0);
-    long long m = WholeAmount(prefs.GetFloat("MoneyFloat", 0.0f));
-    const int legacy = prefs.GetInt("Money", 0);
+    const int d = WholeAmount(prefs.GetFloat(keys::kDiamondsFloat, 0.0f));
+    const int h = std::max(prefs.GetInt(keys::kHoney, 0), 0);
+    long long m = WholeAmount(prefs.GetFloat(keys::kMoneyFloat, 0.0f));
+    const int legacy = prefs.GetInt(keys::kLegacyMoney, 0);
     if (legacy > 0) m = std::min<long long>(m + legacy, 2147483520LL);
     loading_ = true;
     diamonds.Set(d);
     honey.Set(h);
     money.Set(int(m));  // stores "MoneyFloat" with the old money added
     loading_ = false;
-    if (legacy > 0 && !PerWorldKeysFrozen()) prefs.DeleteKey("Money");
+    if (legacy > 0 && !PerWorldKeysFrozen()) prefs.DeleteKey(keys::kLegacyMoney);
     honeyStack->Load();
 }
 
@@ -90,9 +91,9 @@ void BeeCurrencyVault::RefreshCounters() const {
 void BeeCurrencyVault::Save() const {
     if (PerWorldKeysFrozen()) return;
     auto& prefs = Prefs::Get();
-    prefs.SetInt("Honey", honey.realValue);
-    prefs.SetFloat("MoneyFloat", float(money.realValue));
-    prefs.SetFloat("DiamondsFloat", float(diamonds.realValue));
+    prefs.SetInt(keys::kHoney, honey.realValue);
+    prefs.SetFloat(keys::kMoneyFloat, float(money.realValue));
+    prefs.SetFloat(keys::kDiamondsFloat, float(diamonds.realValue));
 }
 
 bool BeeCurrencyVault::StartTransferFromBee(CurrencyVault& vault, int count, const ExchangeData& ex) {

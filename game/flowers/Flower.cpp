@@ -14,6 +14,7 @@
 #include "game/core/BgrUpdateManager.h"
 #include "game/core/GameAudioSource.h"
 #include "game/core/GameSettings.h"
+#include "game/core/StoredKeys.h"
 #include "game/world/Island.h"
 #include "sdk/Helpers.h"
 
@@ -103,8 +104,8 @@ int Flower::Eat(bool player, bool emitHexes, float m) {
     if (eatCounter >= economyDef.eatTime) {
         if (isEatingByPlayer) {
             auto& prefs = Prefs::Get();
-            const int eaten = prefs.GetInt("InterstitialFlowerCounter", 0) + 1;
-            prefs.SetInt("InterstitialFlowerCounter", eaten);
+            const int eaten = prefs.GetInt(keys::kInterstitialFlowerCounter, 0) + 1;
+            prefs.SetInt(keys::kInterstitialFlowerCounter, eaten);
             if (eaten >= sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4) &&
                 requestInterstitial)
                 requestInterstitial();
@@ -226,7 +227,7 @@ void Flower::Grow(float gSpeed, float minScale) {
     growSpeed = gSpeed;
     minimizeMaximizeBase = minScale;
     minimizeMaximizeDelta = 1.0f - minScale;
-    if (Prefs::Get().GetInt("Sound", 1) == 1 && isActiveAndEnabled()) {
+    if (Prefs::Get().GetInt(keys::kSound, 1) == 1 && isActiveAndEnabled()) {
         const auto& s = GameSettings::Get();
         // One sound for a whole island growing at once.
         if (s.FlowerGrow)

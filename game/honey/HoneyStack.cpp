@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/currency/CurrencyVault.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 
 namespace zumbra::game {
@@ -29,11 +30,11 @@ HoneyStack::HoneyStack() {
 void HoneyStack::Store() const {
     // Once the next world is unlocked this world's stack must not be written back.
     if (WorldSettings::instance && WorldSettings::instance->worldLeft()) return;
-    Prefs::Get().SetInt("StackSize", count);
+    Prefs::Get().SetInt(keys::kStackSize, count);
 }
 
 void HoneyStack::Load() {
-    count = std::clamp(Prefs::Get().GetInt("StackSize", 0), 0, totalCount);
+    count = std::clamp(Prefs::Get().GetInt(keys::kStackSize, 0), 0, totalCount);
 }
 
 void HoneyStack::Add() {

@@ -21,6 +21,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/LegacySaves.h"
 #include "game/core/PlayerData.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/VisibilityManager.h"
 #include "game/core/WorldSettings.h"
 #include "game/ui/TutorialManager.h"
@@ -45,7 +46,7 @@ GameManager::~GameManager() {
 
 void GameManager::OnCreate() {
     instance = this;
-    canPlaySounds = Prefs::Get().GetInt("Sound", 1) == 1;
+    canPlaySounds = Prefs::Get().GetInt(keys::kSound, 1) == 1;
     if (Engine* e = scene().engine()) {
         e->input().multiTouchEnabled = false;
         pauseToken_ = e->onApplicationPause.Subscribe([this] {
@@ -149,7 +150,7 @@ void GameManager::PrepareCameraTargets() {
 
 void GameManager::FrameUpdate() {
     if (!initialized_) return;
-    canPlaySounds = Prefs::Get().GetInt("Sound", 1) == 1;                // 1
+    canPlaySounds = Prefs::Get().GetInt(keys::kSound, 1) == 1;                // 1
     if (Bee::instance) Bee::instance->UpdateBee();                      // 2
     for (std::size_t i = 0; i < alwaysUpdateObjects.size(); ++i)         // 3
         if (alwaysUpdateObjects[i]->alive()) alwaysUpdateObjects[i]->AlwaysUpdate();

@@ -1,6 +1,7 @@
 #include "game/ui/TutorialManager.h"
 
 #include "engine/storage/SettingsStore.h"
+#include "game/core/StoredKeys.h"
 
 namespace zumbra::game {
 
@@ -12,7 +13,7 @@ TutorialManager::~TutorialManager() {
 
 void TutorialManager::Init(const std::vector<TutorialStepList*>& lists) {
     lists_ = lists;
-    step = Prefs::Get().GetInt("TutorialStep", -1);
+    step = Prefs::Get().GetInt(keys::kTutorialStep, -1);
 }
 
 }  // namespace zumbra::game

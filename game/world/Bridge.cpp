@@ -1,6 +1,5 @@
 #include "game/world/Bridge.h"
 
-#include <fmt/core.h>
 #include <cmath>
 
 #include "engine/core/Scene.h"
@@ -15,6 +14,7 @@
 #include "game/main/GameManager.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 #include "sdk/AppService.h"
 
@@ -27,7 +27,7 @@ int CurrentWorldId() {
 }  // namespace
 
 int Bridge::PlayerLevel() {
-    return PlayerData::instance ? PlayerData::instance->level : Prefs::Get().GetInt("Level", 1);
+    return PlayerData::instance ? PlayerData::instance->level : Prefs::Get().GetInt(keys::kLevel, 1);
 }
 
 void Bridge::Init() {
@@ -61,7 +61,7 @@ void Bridge::Init() {
         if (auto* l = t->Get<CurrencyLabel>()) l->SetText(levelText, true);
     SetupPriceLabel();
     if (locked) {
-        levelSign_ = Prefs::Get().GetInt("Level", 1) < levelToUnlock;
+        levelSign_ = Prefs::Get().GetInt(keys::kLevel, 1) < levelToUnlock;
         if (levelSign_ && levelPanel) {
             levelPanel->SetActive(true);
             if (pricePanel) pricePanel->SetActive(false);
@@ -113,7 +113,7 @@ void BridgeUnlockAnimator::FrameUpdate() {
     if (notChanged && counter > 0.5f) {
         notChanged = false;
         bridge->ChangeLevelLockToPrice();
-        if (Prefs::Get().GetInt("Sound", 1) == 1) PlaySound(GameSettings::Get().LevelUnlocked);
+        if (Prefs::Get().GetInt(keys::kSound, 1) == 1) PlaySound(GameSettings::Get().LevelUnlocked);
     }
     if (SceneObject* c = bridge->unlockContainer.get())
         c->localScale =
@@ -131,7 +131,7 @@ std::function<bool(std::function<void(bool)>)> RVBridge::showRewardedVideo;
 
 void RVBridge::Init() {
     Bridge::Init();
-    rvSaveKey = fmt::format("rvIsland:{}:{}:unlocked", CurrentWorldId(), bridgeId);
+    rvSaveKey = keys::BridgeVideoUnlocked(CurrentWorldId(), bridgeId);
     lockedRV = Prefs::Get().GetInt(rvSaveKey, 0) == 0;
     islandBlockade = IslandBlockade(*this);
     islandBlockade.locked = lockedRV;
@@ -212,7 +212,7 @@ void ExitIsland::Init() {
     if (GameManager::instance) exitPrice = EffectiveExitPrice(GameManager::instance->worldBalance, exitPrice);
     exitVault = std::make_unique<PriceVault>(
         Currency::Diamonds, exitPrice, 0, exit->diamondsTarget.get(), [this] { OnExitPaid(); }, nullptr,
-        exitTextLabel.get(), -1.0f, fmt::format("exit:{}:exitPaid", CurrentWorldId()));
+        exitTextLabel.get(), -1.0f, keys::ExitPaid(CurrentWorldId()));
     exitVault->ownerName = outer().name() + "/Exit";
     exitVault->OnTransferStart = [this] { OnTransferStart(); };
 

@@ -1,6 +1,5 @@
 #include "game/world/InteractiveObject.h"
 
-#include <fmt/core.h>
 #include <algorithm>
 
 #include "engine/core/Scene.h"
@@ -9,6 +8,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
 #include "game/core/GameUtil.h"
+#include "game/core/StoredKeys.h"
 #include "game/bee/Obstacle.h"
 #include "game/util/TweenMath.h"
 #include "game/main/GameManager.h"
@@ -120,7 +120,7 @@ std::string InteractiveObject::stateName() const {
 }
 
 bool GameItem::Init() {
-    saveKey = fmt::format("git:{}:{}", WorldId(), itemId);
+    saveKey = keys::ItemCollected(WorldId(), itemId);
     if (Prefs::Get().GetInt(saveKey, 0) == 1) return true;
     baseColorAlpha = shadowColor.a;
     state = parentIsland && parentIsland->ready ? GameItemState::Idle : GameItemState::Hidden;

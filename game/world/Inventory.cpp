@@ -1,10 +1,10 @@
 #include "game/world/Inventory.h"
 
-#include <fmt/core.h>
 #include <algorithm>
 
 #include "engine/storage/SettingsStore.h"
 #include "game/core/GameUtil.h"
+#include "game/core/StoredKeys.h"
 
 namespace zumbra::game {
 
@@ -19,23 +19,23 @@ Inventory::~Inventory() {
 void Inventory::Init() {
     auto& p = Prefs::Get();
     items_.clear();
-    const int n = p.GetInt("inv", 0);
+    const int n = p.GetInt(keys::kInventoryCount, 0);
     for (int i = 0; i < n && i < 10000; ++i)
-        items_.push_back({p.GetInt(fmt::format("inv:i:{}", i), -1), p.GetInt(fmt::format("inv:s:{}", i), 0)});
+        items_.push_back({p.GetInt(keys::InventoryItemId(i), -1), p.GetInt(keys::InventoryItemIcon(i), 0)});
 }
 
 void Inventory::Save() const {
     auto& p = Prefs::Get();
-    const int old = p.GetInt("inv", 0);
+    const int old = p.GetInt(keys::kInventoryCount, 0);
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        p.SetInt(fmt::format("inv:i:{}", i), items_[i].itemId);
-        p.SetInt(fmt::format("inv:s:{}", i), items_[i].spriteId);
+        p.SetInt(keys::InventoryItemId(int(i)), items_[i].itemId);
+        p.SetInt(keys::InventoryItemIcon(int(i)), items_[i].spriteId);
     }
     for (int i = int(items_.size()); i < old && i < 10000; ++i) {
-        p.DeleteKey(fmt::format("inv:i:{}", i));
-        p.DeleteKey(fmt::format("inv:s:{}", i));
+        p.DeleteKey(keys::InventoryItemId(i));
+        p.DeleteKey(keys::InventoryItemIcon(i));
     }
-    p.SetInt("inv", int(items_.size()));
+    p.SetInt(keys::kInventoryCount, int(items_.size()));
 }
 
 void Inventory::AddGameItem(int itemId, int spriteId, const std::shared_ptr<AudioClip>& finishedSound) {

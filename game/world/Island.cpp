@@ -22,6 +22,7 @@
 #include "game/main/GameManager.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
+#include "game/core/StoredKeys.h"
 #include "game/world/InteractiveObject.h"
 #include "sdk/AppService.h"
 #include "sdk/Helpers.h"
@@ -51,10 +52,15 @@ glm::vec3 Island::BoxPoint(const glm::vec3& unit) const {
     return bounds.center + unit * bounds.size();
 }
 
+namespace {
+int KeyWorldId() {
+    return GameManager::instance ? GameManager::instance->worldId : 0;
+}
+}  // namespace
+
 std::string Island::SaveKey() const {
     const glm::vec3 p = object().position();
-    const int w = GameManager::instance ? GameManager::instance->worldId : 0;
-    return fmt::format("w{}:{}:{}", w, int(std::trunc(p.x)), int(std::trunc(p.z)));
+    return keys::IslandPaid(KeyWorldId(), p.x, p.z);
 }
 
 int Island::paidAmount() const {
@@ -98,7 +104,8 @@ void Island::Setup() {
 
     auto& prefs = Prefs::Get();
     const std::string newKey = SaveKey();
-    const std::string oldKey = newKey.substr(1);
+    const glm::vec3 at = object().position();
+    const std::string oldKey = keys::LegacyIslandPaid(KeyWorldId(), at.x, at.z);
     if (prefs.HasKey(oldKey)) {
         const int old = prefs.GetInt(oldKey, 0);
         prefs.DeleteKey(oldKey);
@@ -274,7 +281,7 @@ void Island::OnPaid() {
     if (BgrUpdateManager::instance) BgrUpdateManager::instance->Add(this);
     if (PlayerData::instance)
         PlayerData::instance->AddExp(sdk::Helpers::GetRemoteParameterInt("EXP_FOR_NEW_LAND", 1));
-    if (Prefs::Get().GetInt("Sound", 1) == 1) {
+    if (Prefs::Get().GetInt(keys::kSound, 1) == 1) {
         auto& s = GameSettings::Get();
         if (s.NewLand)
             GameAudioSource::NewAudioSource(nullptr, s.NewLand->name, 0, 0, s.audioVolume, s.NewLand, false,

@@ -1,7 +1,5 @@
 #include "game/world/Lock.h"
 
-#include <fmt/core.h>
-
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
@@ -10,6 +8,7 @@
 #include "game/util/TweenMath.h"
 #include "game/core/GameAudioSource.h"
 #include "game/core/GameSettings.h"
+#include "game/core/StoredKeys.h"
 #include "game/world/Inventory.h"
 #include "sdk/AppService.h"
 
@@ -59,8 +58,8 @@ void KeyUnlockAnimation::FrameUpdate() {
 }
 
 bool Lock::Init() {
-    saveKey = fmt::format("lck:{}:{}", WorldId(), itemId);
-    if (Prefs::Get().GetInt(saveKey + ":u", 0) == 1) return true;
+    saveKey = keys::LockOpened(WorldId(), itemId);
+    if (Prefs::Get().GetInt(saveKey, 0) == 1) return true;
     timeSpeed = 2.2f;
     baseY = object().position().y;
     return false;
@@ -79,7 +78,7 @@ void Lock::LockedStep() {
     if (inInteractDistance && bee && bee->canInteract() && Inventory::instance &&
         Inventory::instance->UseGameItem(unlockItemId)) {
         state = LockState::UnlockAnimation;
-        Prefs::Get().SetInt(saveKey + ":u", 1);
+        Prefs::Get().SetInt(saveKey, 1);
         beeArrowTargetIdx = -1;
         SceneObject* anchor = keyAnchor ? keyAnchor.get() : &object();
         SceneObject* key = keyTemplate ? WorldLoader::Instantiate(scene(), keyTemplate, anchor) : nullptr;

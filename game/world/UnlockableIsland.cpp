@@ -1,12 +1,12 @@
 #include "game/world/UnlockableIsland.h"
 
-#include <fmt/core.h>
 #include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
+#include "game/core/StoredKeys.h"
 #include "game/util/TweenMath.h"
 #include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
@@ -100,8 +100,7 @@ LockMarker* CreateLockMarker(Island& island, const Template& t, const IslandBloc
 
 void UnlockableIsland::Init() {
     Island::Init();
-    lockSaveKey =
-        fmt::format("lck:{}:{}:u", GameManager::instance ? GameManager::instance->worldId : 0, lockId);
+    lockSaveKey = keys::LockOpened(GameManager::instance ? GameManager::instance->worldId : 0, lockId);
     objLocked = Prefs::Get().GetInt(lockSaveKey, 0) == 0;
     islandBlockade = IslandBlockade(*this);
     islandBlockade.locked = objLocked;

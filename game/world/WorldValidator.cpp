@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/physics/Bounds.h"
+#include "game/core/StoredKeys.h"
 #include "game/core/WorldBalance.h"
 #include "game/world/IslandsInitializer.h"
 
@@ -157,13 +158,12 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
             report("the world has no GameManager (its world id)");
             continue;
         }
-        // Stored keys "w<world>:<x>:<z>" are built from the truncated inner position.
-        std::map<std::pair<int, int>, std::string> keys;
+        // An island's stored key is built from its inner position.
+        std::map<std::string, std::string> storedKeys;
         for (auto& i : islands) {
-            const std::pair<int, int> k{int(std::trunc(i.inner.x)), int(std::trunc(i.inner.z))};
-            if (auto [it, added] = keys.emplace(k, i.path); !added)
-                report(fmt::format("{}: its stored key w{}:{}:{} is the same as {}'s", i.path, *worldId,
-                                   k.first, k.second, it->second));
+            const std::string k = keys::IslandPaid(*worldId, i.inner.x, i.inner.z);
+            if (auto [it, added] = storedKeys.emplace(k, i.path); !added)
+                report(fmt::format("{}: its stored key {} is the same as {}'s", i.path, k, it->second));
         }
         std::map<int, int> lockIds;
         for (auto& i : islands)
