@@ -49,7 +49,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return currentEngine; }
 
-void Engine::SetRenderer(std::unique_ptr<IRenderer> r) { renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>(); }
+void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
+    if (!r) r = std::make_unique<NullRenderer>();
+    r->UseShaders(renderer_->sharedShaders());  // what the game registered carries over
+    renderer_ = std::move(r);
+}
 void Engine::SetAudio(std::unique_ptr<IAudioBackend> a) { audio_ = a ? std::move(a) : std::make_unique<NullAudio>(); }
 
 void Engine::SetScreenSize(int w, int h) {

@@ -31,9 +31,53 @@ void Mesh::RecalculateNormals() {
     }
 }
 
+void Material::SetShader(std::string shader) {
+    if (shader == shader_) return;
+    shader_ = std::move(shader);
+    ++version_;
+}
+
+void Material::SetTransparent(bool on) {
+    if (on == transparent_) return;
+    transparent_ = on;
+    ++version_;
+}
+
 glm::vec4 Material::GetColor(const std::string& key, glm::vec4 fallback) const {
-    auto it = colors.find(key);
-    return it == colors.end() ? fallback : it->second;
+    auto it = colors_.find(key);
+    return it == colors_.end() ? fallback : it->second;
+}
+
+void Material::SetColor(const std::string& key, glm::vec4 c) {
+    auto [it, added] = colors_.try_emplace(key, c);
+    if (!added && it->second == c) return;
+    it->second = c;
+    ++version_;
+}
+
+float Material::GetFloat(const std::string& key, float fallback) const {
+    auto it = floats_.find(key);
+    return it == floats_.end() ? fallback : it->second;
+}
+
+void Material::SetFloat(const std::string& key, float v) {
+    auto [it, added] = floats_.try_emplace(key, v);
+    if (!added && it->second == v) return;
+    it->second = v;
+    ++version_;
+}
+
+const std::shared_ptr<Texture>& Material::GetTexture(const std::string& key) const {
+    static const std::shared_ptr<Texture> none;
+    auto it = textures_.find(key);
+    return it == textures_.end() ? none : it->second;
+}
+
+void Material::SetTexture(const std::string& key, std::shared_ptr<Texture> t) {
+    auto [it, added] = textures_.try_emplace(key, t);
+    if (!added && it->second == t) return;
+    it->second = std::move(t);
+    ++version_;
 }
 
 }  // namespace zumbra

@@ -37,21 +37,37 @@ struct Texture {
     mutable BackendSlot gpu;
 };
 
-// Named colour, number and texture properties, read by the backend's shader.
-// Keys the GL backend reads: colours "_Color" (tint), "_EmissionColor"; texture "_MainTex";
-// floats "_Cull" (0 = both faces), "_ReceiveBeeShadow" (1 = darkened under the bee),
-// "_IslandShadow" (blend towards the island shadow colour below y = 0), "_FogOff".
-// Shaders: "lit", "unlit", "particle" (alpha, camera-facing quads), "water", "ui", "text".
+// Named colour, number and texture properties, read by the shader it names. Keys the engine's
+// shaders read: colours "_Color" (tint), "_EmissionColor"; texture "_MainTex"; numbers "_Cull"
+// (0 = both faces), "_FogOff", "_Queue" (order of screen UI). Shader features registered in the
+// renderer's ShaderLibrary read numbers of their own. Shaders: "lit", "unlit", "particle" (alpha,
+// camera-facing quads), "ui", "text", and any registered in the library.
 struct Material {
     std::string name;
-    std::string shader = "lit";  // "lit", "unlit", "particle", "water", ...
-    std::unordered_map<std::string, glm::vec4> colors;
-    std::unordered_map<std::string, float> floats;
-    std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
-    bool transparent = false;
+
+    const std::string& shader() const { return shader_; }
+    void SetShader(std::string shader);
+    bool transparent() const { return transparent_; }
+    void SetTransparent(bool on);
 
     glm::vec4 GetColor(const std::string& key, glm::vec4 fallback = glm::vec4(1.0f)) const;
-    void SetColor(const std::string& key, glm::vec4 c) { colors[key] = c; }
+    void SetColor(const std::string& key, glm::vec4 c);
+    float GetFloat(const std::string& key, float fallback = 0.0f) const;
+    void SetFloat(const std::string& key, float v);
+    const std::shared_ptr<Texture>& GetTexture(const std::string& key) const;
+    void SetTexture(const std::string& key, std::shared_ptr<Texture> t);
+
+    // Changes with every property change; what the renderer resolved from it is made again then.
+    std::uint64_t version() const { return version_; }
+    mutable BackendSlot resolved;
+
+private:
+    std::string shader_ = "lit";
+    std::unordered_map<std::string, glm::vec4> colors_;
+    std::unordered_map<std::string, float> floats_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    bool transparent_ = false;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace zumbra

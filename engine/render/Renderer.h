@@ -1,7 +1,9 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
-#include <unordered_map>
+
+#include "engine/render/ShaderLibrary.h"
 
 namespace zumbra {
 
@@ -36,19 +38,30 @@ public:
     int drawCalls() const { return drawCalls_; }
     int lastFrameDrawCalls() const { return lastFrameDrawCalls_; }
 
-    // Global shader values by name (e.g. the bee's ground position, the island shadow colour).
-    void SetGlobalVector(const std::string& name, const glm::vec4& v) { globals_[name] = v; }
-    void SetGlobalColor(const std::string& name, const glm::vec4& c) { globals_[name] = c; }
-    glm::vec4 GetGlobalVector(const std::string& name, glm::vec4 fallback = glm::vec4(0.0f)) const {
-        auto it = globals_.find(name);
-        return it == globals_.end() ? fallback : it->second;
+    // The shaders, shader features and global shader values drawn with. A renderer that takes
+    // over from another is handed the library of the one before, so registrations carry over.
+    ShaderLibrary& shaders() { return *library_; }
+    const ShaderLibrary& shaders() const { return *library_; }
+    const std::shared_ptr<ShaderLibrary>& sharedShaders() const { return library_; }
+    void UseShaders(std::shared_ptr<ShaderLibrary> library) {
+        if (library) library_ = std::move(library);
     }
-    bool HasGlobal(const std::string& name) const { return globals_.count(name) > 0; }
+
+    // Global shader values by name (e.g. a character's ground position, a shadow colour).
+    void SetGlobalVector(const std::string& name, const glm::vec4& v) {
+        library_->SetGlobal(library_->GlobalId(name), v);
+    }
+    void SetGlobalColor(const std::string& name, const glm::vec4& c) { SetGlobalVector(name, c); }
+    glm::vec4 GetGlobalVector(const std::string& name, glm::vec4 fallback = glm::vec4(0.0f)) const {
+        const int id = library_->FindGlobal(name);
+        return library_->IsSet(id) ? library_->Global(id) : fallback;
+    }
+    bool HasGlobal(const std::string& name) const { return library_->IsSet(library_->FindGlobal(name)); }
 
 protected:
     int drawCalls_ = 0;
     int lastFrameDrawCalls_ = 0;
-    std::unordered_map<std::string, glm::vec4> globals_;
+    std::shared_ptr<ShaderLibrary> library_ = std::make_shared<ShaderLibrary>();
 };
 
 // Headless twin: counts draw calls and instances, draws nothing.

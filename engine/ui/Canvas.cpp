@@ -117,7 +117,7 @@ void Canvas::Draw(IRenderer& r) {
     BuildBatch();
     if (batch_.mesh().indices.empty()) return;
     if (!material_) material_ = std::make_shared<Material>(*UIAtlas::Get().uiMaterial);
-    material_->floats["_Queue"] = float(sortOrder);
+    material_->SetFloat("_Queue", float(sortOrder));
     r.DrawMesh(batch_.mesh(), *material_, glm::mat4(1.0f));
 }
 

@@ -67,15 +67,15 @@ UIAtlas::UIAtlas() {
     texture->version = 1;
     uiMaterial = std::make_shared<Material>();
     uiMaterial->name = "UI";
-    uiMaterial->shader = "ui";
-    uiMaterial->transparent = true;
-    uiMaterial->textures["_MainTex"] = texture;
+    uiMaterial->SetShader("ui");
+    uiMaterial->SetTransparent(true);
+    uiMaterial->SetTexture("_MainTex", texture);
     textMaterial = std::make_shared<Material>();
     textMaterial->name = "WorldText";
-    textMaterial->shader = "text";
-    textMaterial->transparent = true;
-    textMaterial->textures["_MainTex"] = texture;
-    textMaterial->floats["_FogOff"] = 1;
+    textMaterial->SetShader("text");
+    textMaterial->SetTransparent(true);
+    textMaterial->SetTexture("_MainTex", texture);
+    textMaterial->SetFloat("_FogOff", 1);
 }
 
 void UIAtlas::BakeFont() {

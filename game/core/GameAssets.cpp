@@ -15,8 +15,8 @@ namespace {
 std::shared_ptr<Material> MakeMaterial(const char* name, const char* shader, bool transparent = false) {
     auto m = std::make_shared<Material>();
     m->name = name;
-    m->shader = shader;
-    m->transparent = transparent;
+    m->SetShader(shader);
+    m->SetTransparent(transparent);
     return m;
 }
 

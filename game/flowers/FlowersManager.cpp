@@ -145,8 +145,8 @@ void FlowersManager::Init() {
     if (!flowersMaterial) {
         flowersMaterial = std::make_shared<Material>();
         flowersMaterial->name = "Flowers";
-        flowersMaterial->shader = "lit";
-        flowersMaterial->floats["_Cull"] = 0.0f;
+        flowersMaterial->SetShader("lit");
+        flowersMaterial->SetFloat("_Cull", 0.0f);
     }
     for (FlowerDef* d : {&smallFlower, &middleFlower, &bigFlower})
         d->Setup(flowersMaterial, baseEatTime, baseHexInterval, baseReviveTime);

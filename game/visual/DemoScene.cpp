@@ -21,6 +21,7 @@
 #include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/CurrencyStreamVisual.h"
 #include "game/visual/FlowerVisual.h"
+#include "game/visual/GameShaders.h"
 #include "game/visual/HoneyHexesVisual.h"
 #include "game/visual/HoneyStackVisual.h"
 #include "game/ui/HudCanvas.h"
@@ -349,6 +350,7 @@ std::vector<std::string> DemoScene::Views() {
 bool DemoScene::Build(Scene& scene, const DemoOptions& o, std::string* error) {
     // The island shadow tint of the default world, as the game manager sets it at start.
     if (Engine* e = scene.engine()) {
+        RegisterGameShaders(e->renderer().shaders());
         e->renderer().SetGlobalColor("Color_8B1F0DCE", IslandMaterials::Get().GetShadowColor(4));
     }
     if (o.view == "world")

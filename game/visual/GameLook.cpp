@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/flowers/Flower.h"
@@ -15,6 +17,7 @@
 #include "game/visual/BeeModel.h"
 #include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/FlowerVisual.h"
+#include "game/visual/GameShaders.h"
 #include "game/ui/HudCanvas.h"
 #include "game/visual/IslandVisual.h"
 #include "game/visual/SeaVisual.h"
@@ -39,6 +42,7 @@ const char* Icon(Currency c) {
 }  // namespace
 
 void GameLook::AttachTo(Scene& scene) {
+    if (Engine* e = scene.engine()) RegisterGameShaders(e->renderer().shaders());
     if (scene.FindFirst<GameLook>(true)) return;
     scene.CreateObject("GameLook")->AddBehaviour<GameLook>();
 }

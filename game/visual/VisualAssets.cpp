@@ -14,8 +14,8 @@ std::shared_ptr<Material> MakeMaterial(const std::string& name, const std::strin
                                        bool transparent = false) {
     auto m = std::make_shared<Material>();
     m->name = name;
-    m->shader = shader;
-    m->transparent = transparent;
+    m->SetShader(shader);
+    m->SetTransparent(transparent);
     m->SetColor("_Color", color);
     return m;
 }
@@ -95,21 +95,21 @@ VisualAssets& VisualAssets::Get() {
 VisualAssets::VisualAssets() {
     lit = MakeMaterial("Lit", "lit", glm::vec4(1.0f));
     litTwoSided = MakeMaterial("LitTwoSided", "lit", glm::vec4(1.0f));
-    litTwoSided->floats["_Cull"] = 0;
+    litTwoSided->SetFloat("_Cull", 0);
     islandGround = MakeMaterial("IslandGround", "lit", glm::vec4(1.0f));
-    islandGround->floats["_ReceiveBeeShadow"] = 1;
-    islandGround->floats["_IslandShadow"] = 1;
+    islandGround->SetFloat("_ReceiveBeeShadow", 1);
+    islandGround->SetFloat("_IslandShadow", 1);
     flowers = MakeMaterial("Flowers", "lit", glm::vec4(1.0f));  // petals carry both faces
     honey = MakeMaterial("Honey", "lit", glm::vec4(1.0f));
     honey->SetColor("_EmissionColor", Rgb(0.08f, 0.05f, 0.0f, 0.0f));
     water = MakeMaterial("Water", "water", Rgb(0.16f, 0.58f, 0.78f));
     shadow = MakeMaterial("RoundShadow", "unlit", glm::vec4(1.0f), true);
-    shadow->floats["_Cull"] = 0;
+    shadow->SetFloat("_Cull", 0);
     wings = MakeMaterial("Wings", "unlit", Rgb(0.92f, 0.97f, 1.0f, 0.6f), true);
-    wings->floats["_Cull"] = 0;
+    wings->SetFloat("_Cull", 0);
     trail = MakeMaterial("Trail", "particle", Rgb(1.0f, 1.0f, 1.0f, 0.7f), true);
     lockedOutline = MakeMaterial("LockedOutline", "unlit", Rgb(1.0f, 1.0f, 1.0f, 0.55f), true);
-    lockedOutline->floats["_Cull"] = 0;
+    lockedOutline->SetFloat("_Cull", 0);
     pricePanel = MakeMaterial("PricePanel", "lit", glm::vec4(1.0f));
 
     const glm::vec4 honeySide = Rgb(0.98f, 0.66f, 0.08f), honeyCap = Rgb(1.0f, 0.8f, 0.22f);

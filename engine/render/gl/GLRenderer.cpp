@@ -17,23 +17,20 @@
 
 namespace zumbra {
 
-using gl::kParticle;
-using gl::kShaderCount;
-using gl::kText;
-using gl::kUi;
 using gl::MeshGpu;
 using gl::Program;
 
 struct GLRenderer::Impl {
-    Program programs[kShaderCount];
+    gl::GLShaderSet shaders;
     gl::GLResources res;
     glm::vec4 planes[6];
 
     struct Item {
         const Mesh* mesh;
         const Material* material;
+        const ResolvedMaterial* resolved;
         MeshGpu* gpu;
-        int kind;
+        int kind;  // the material's shader in the library
         int pass;        // 0 opaque, 1 transparent, 2 screen UI
         int first;       // first matrix in the stream (or in `fallback` without instancing)
         int colorFirst;  // -1 = no per-instance colours
@@ -65,7 +62,7 @@ GLRenderer::~GLRenderer() {
     if (!impl_) return;
     impl_->res.Unmap();
     impl_->res.FlushDeletes();
-    gl::DeletePrograms(impl_->programs);
+    impl_->shaders.Release();
     impl_->res.Release();
 }
 
@@ -78,7 +75,7 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) {
     }
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     Impl& im = *r->impl_;
-    if (!gl::BuildPrograms(im.programs, error)) return nullptr;
+    if (!im.shaders.Build(r->shaders(), error)) return nullptr;
     if (!im.res.Init()) {
         if (error) *error = "cannot make the instance buffers";
         return nullptr;
@@ -91,6 +88,15 @@ void GLRenderer::BeginFrame(const Camera* camera, int width, int height) {
     drawCalls_ = 0;
     instances_ = 0;
     im.res.FlushDeletes();
+    if (!im.shaders.IsFor(shaders())) {
+        // Shaders, features or global values were registered since: make the programs again.
+        gl::GLShaderSet fresh;
+        std::string error;
+        if (fresh.Build(shaders(), &error))
+            im.shaders = std::move(fresh);
+        else
+            fmt::print(stderr, "shaders not rebuilt, drawing with the ones before: {}\n", error);
+    }
     if (im.res.neededCapacity > im.res.instanceCapacity) {
         im.res.instanceCapacity = std::max(im.res.neededCapacity, im.res.instanceCapacity * 2);
         im.res.neededCapacity = 0;
@@ -139,17 +145,17 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
     if (count <= 0 || !matrices || mesh.positions.empty() || mesh.indices.empty()) return;
     Impl& im = *impl_;
     // Single 3D draws outside the view are dropped here (islands of a large world).
-    if (count == 1 && im.hasCamera && material.shader != "ui" && material.shader != "text" &&
+    const ResolvedMaterial& rm = shaders().Resolve(material);
+    if (count == 1 && im.hasCamera && rm.base != ShaderBase::Ui && rm.base != ShaderBase::Text &&
         !Visible(mesh, matrices[0]))
         return;
     Impl::Item it{};
     it.mesh = &mesh;
     it.material = &material;
+    it.resolved = &rm;
     it.gpu = im.res.Upload(mesh);
-    it.kind = gl::KindOf(material.shader);
-    it.pass = (it.kind == kUi)                                                     ? 2
-              : (material.transparent || it.kind == kParticle || it.kind == kText) ? 1
-                                                                                   : 0;
+    it.kind = rm.shader;
+    it.pass = rm.pass;
     it.count = count;
     it.order = int(im.items.size());
     it.colorFirst = -1;
@@ -186,8 +192,7 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
         const glm::vec3 p(matrices[0][3]);
         it.sortKey = -glm::dot(p - im.camPos, im.camForward);  // far first
     } else if (it.pass == 2) {
-        auto q = material.floats.find("_Queue");
-        it.sortKey = q == material.floats.end() ? 0.0f : q->second;
+        it.sortKey = rm.queue;
     } else {
         it.sortKey = 0;
     }
@@ -264,8 +269,7 @@ void GLRenderer::EndFrame() {
     });
 
     const float time = float(Time::unscaledTime());
-    const glm::vec4 bee = GetGlobalVector("Vector4_28401C60", glm::vec4(1e6f));
-    const glm::vec4 shadowTint = GetGlobalVector("Color_8B1F0DCE", glm::vec4(0.16f, 0.3f, 0.45f, 1.0f));
+    const ShaderLibrary& library = shaders();
 
     int currentPass = -1, currentKind = -1;
     const Material* currentMat = nullptr;
@@ -297,7 +301,7 @@ void GLRenderer::EndFrame() {
             }
             currentMat = nullptr;
         }
-        const Program& pr = im.programs[it.kind];
+        const Program& pr = im.shaders.For(it.kind);
         if (it.kind != currentKind) {
             currentKind = it.kind;
             glUseProgram(pr.id);
@@ -314,33 +318,28 @@ void GLRenderer::EndFrame() {
             glUniform3fv(pr.ground, 1, glm::value_ptr(ambientGround));
             glUniform4fv(pr.fogColor, 1, glm::value_ptr(im.clearColor));
             glUniform2f(pr.fog, fogStart, fogEnd);
-            glUniform4fv(pr.bee, 1, glm::value_ptr(bee));
-            glUniform4fv(pr.shadowTint, 1, glm::value_ptr(shadowTint));
+            for (std::size_t g = 0; g < pr.globals.size(); ++g) {
+                if (pr.globals[g] < 0) continue;
+                const glm::vec4 v = library.Global(int(g));
+                glUniform4fv(pr.globals[g], 1, glm::value_ptr(v));
+            }
             glUniform1i(pr.tex, 0);
             currentMat = nullptr;
         }
         if (it.material != currentMat) {
             currentMat = it.material;
-            const Material& m = *it.material;
-            const glm::vec4 c = m.GetColor("_Color", glm::vec4(1.0f));
-            const glm::vec4 e = m.GetColor("_EmissionColor", glm::vec4(0.0f));
-            glUniform4fv(pr.color, 1, glm::value_ptr(c));
-            glUniform4fv(pr.emission, 1, glm::value_ptr(e));
-            auto fl = [&](const char* k, float d) {
-                auto f = m.floats.find(k);
-                return f == m.floats.end() ? d : f->second;
-            };
-            glUniform1f(pr.fogOn, fl("_FogOff", 0.0f) > 0.5f ? 0.0f : 1.0f);
-            glUniform1f(pr.beeShadow, fl("_ReceiveBeeShadow", 0.0f));
-            glUniform1f(pr.islandShadow, fl("_IslandShadow", 0.0f));
-            auto t = m.textures.find("_MainTex");
-            const Texture* tex = t == m.textures.end() ? nullptr : t->second.get();
-            glBindTexture(GL_TEXTURE_2D, im.res.TextureId(tex));
-            glUniform1i(pr.hasTex, tex ? 1 : 0);
-            if (it.pass == 2 || fl("_Cull", 1.0f) < 0.5f || it.kind == kParticle || it.kind == kText)
-                glDisable(GL_CULL_FACE);
-            else
+            const ResolvedMaterial& m = *it.resolved;
+            glUniform4fv(pr.color, 1, glm::value_ptr(m.color));
+            glUniform4fv(pr.emission, 1, glm::value_ptr(m.emission));
+            glUniform1f(pr.fogOn, m.fog ? 1.0f : 0.0f);
+            for (std::size_t f = 0; f < pr.amounts.size() && f < m.amounts.size(); ++f)
+                if (pr.amounts[f] >= 0) glUniform1f(pr.amounts[f], m.amounts[f]);
+            glBindTexture(GL_TEXTURE_2D, im.res.TextureId(m.texture));
+            glUniform1i(pr.hasTex, m.texture ? 1 : 0);
+            if (m.cull)
                 glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
         }
         if (it.gpu != currentMesh) {
             currentMesh = it.gpu;

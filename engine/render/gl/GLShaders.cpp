@@ -1,16 +1,20 @@
 #include "engine/render/gl/GLShaders.h"
 
+#include <fmt/core.h>
+
+#include <cctype>
+#include <utility>
+
+#include "engine/render/ShaderLibrary.h"
+
 namespace zumbra::gl {
 
 namespace {
 
-const char* kDefines[kShaderCount] = {"#define LIT\n",   "#define UNLIT\n", "#define PARTICLE\n",
-                                      "#define WATER\n", "#define UI\n",    "#define TEXT\n"};
-
-// Faces are flat-shaded, so lighting, fog and the sea's colour are worked out per vertex; the
-// fragment stage only does what varies inside a face (the bee's soft shadow, the island tint,
-// textures). Software GL spends its time in the fragment stage.
-const char* kVertex = R"(
+// Faces are flat-shaded, so lighting, fog and a registered shader's colour are worked out per
+// vertex; the fragment stage only does what varies inside a face (shader features, textures).
+// Software GL spends its time in the fragment stage.
+const char* kVertexHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -34,8 +38,10 @@ out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;   // lit colour and alpha
 out float vFog;
-out float vUp;     // the face's normal.y (bee shadow on upward faces only)
+out float vUp;     // the face's normal.y (features that touch upward faces only)
 
+)";
+const char* kVertexMain = R"(
 float fogAt(vec3 w) {
     float d = length(w - uCamPos);
     return clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFogOn;
@@ -61,16 +67,8 @@ void main() {
     gl_Position = uViewProj * vec4(w, 1.0);
 #else
     vec4 w = aModel * vec4(aPos, 1.0);
-#if defined(WATER)
-    w.y += 0.18 * sin(w.x * 0.21 + uTime * 1.3) + 0.12 * sin(w.z * 0.27 - uTime * 1.1);
-    vec2 p = w.xz;
-    float w1 = sin(p.x * 0.35 + uTime * 0.9) * sin(p.y * 0.31 - uTime * 0.7);
-    float w2 = sin((p.x + p.y) * 0.55 + uTime * 1.7);
-    float ripple = w1 * 0.5 + w2 * 0.25;
-    vec3 light = mix(base.rgb, vec3(1.0), 0.28);
-    vec3 col = mix(base.rgb, light, smoothstep(0.35, 0.75, ripple));
-    float sparkle = smoothstep(0.9, 0.98, sin(p.x * 1.3 + uTime * 2.0) * sin(p.y * 1.1 - uTime * 1.6));
-    vColor = vec4(mix(col, vec3(1.0), sparkle * 0.45), base.a);
+#if defined(MESH)
+    vColor = shade(w, base);
 #else
     vec3 n = normalize(mat3(aModel) * aNormal);
     vUp = n.y;
@@ -88,8 +86,7 @@ void main() {
 #endif
 }
 )";
-
-const char* kFragment = R"(
+const char* kFragmentHead = R"(
 in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
@@ -99,11 +96,9 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform int uHasTex;
 uniform vec4 uFogColor;
-uniform vec4 uBee;
-uniform vec4 uShadowTint;
-uniform float uBeeShadow;
-uniform float uIslandShadow;
 
+)";
+const char* kFragmentMain = R"(
 void main() {
 #if defined(UI) || defined(TEXT)
     vec4 c = vColor;
@@ -118,20 +113,11 @@ void main() {
 #else
     vec3 c = vColor.rgb;
     if (uHasTex != 0) c *= texture(uTex, vUV).rgb;
-    if (uBeeShadow > 0.0 && vUp > 0.5) {
-        vec2 d = vWorld.xz - uBee.xz;
-        float s = 1.0 - smoothstep(0.64, 6.76, dot(d, d));
-        c *= 1.0 - 0.38 * s * uBeeShadow;
-    }
-    if (uIslandShadow > 0.0 && vWorld.y < 0.0) {
-        float t = clamp(-vWorld.y / 5.0, 0.0, 1.0) * uIslandShadow;
-        c = mix(c, uShadowTint.rgb, t * 0.85);
-    }
+    applyFeatures(c);
     fragColor = vec4(mix(c, uFogColor.rgb, vFog), vColor.a);
 #endif
 }
 )";
-
 GLuint Compile(GLenum type, const std::string& src, std::string* error) {
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
@@ -149,74 +135,187 @@ GLuint Compile(GLenum type, const std::string& src, std::string* error) {
     return s;
 }
 
-}  // namespace
-
-ShaderKind KindOf(const std::string& s) {
-    if (s == "lit") return kLit;
-    if (s == "unlit") return kUnlit;
-    if (s == "particle") return kParticle;
-    if (s == "water") return kWater;
-    if (s == "ui") return kUi;
-    if (s == "text") return kText;
-    return kLit;
+const char* Define(ShaderBase base) {
+    switch (base) {
+        case ShaderBase::Lit:
+            return "#define LIT\n";
+        case ShaderBase::Unlit:
+            return "#define UNLIT\n";
+        case ShaderBase::Particle:
+            return "#define PARTICLE\n";
+        case ShaderBase::Ui:
+            return "#define UI\n";
+        case ShaderBase::Text:
+            return "#define TEXT\n";
+        case ShaderBase::Mesh:
+            return "#define MESH\n";
+    }
+    return "";
 }
 
-bool BuildPrograms(Program (&programs)[kShaderCount], std::string* error) {
-    for (int k = 0; k < kShaderCount; ++k) {
-        const std::string head = std::string("#version 330 core\n") + kDefines[k];
-        GLuint vs = Compile(GL_VERTEX_SHADER, head + kVertex, error);
-        if (!vs) return false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, head + kFragment, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return false;
+// A uniform name of a global value is spliced into the source: only plain identifiers pass.
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0])) || s.rfind("gl_", 0) == 0) return false;
+    for (char ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+    return true;
+}
+
+std::string GlobalDeclarations(const ShaderLibrary& library) {
+    std::string out;
+    for (const GlobalShaderValue& g : library.globals()) {
+        if (g.uniform.empty()) continue;
+        if (!IsIdentifier(g.uniform)) continue;
+        out += "uniform vec4 " + g.uniform + ";\n";
+    }
+    return out;
+}
+
+std::string FeatureCode(const ShaderLibrary& library, bool withFeatures) {
+    std::string out, calls;
+    if (withFeatures) {
+        for (std::size_t i = 0; i < library.features().size(); ++i) {
+            const std::string n = std::to_string(i);
+            out += "uniform float uFeature" + n + ";\n";
+            out += "void feature" + n + "(inout vec3 c, float amount) {\n" + library.features()[i].fragment +
+                   "\n}\n";
+            calls += "    if (uFeature" + n + " > 0.0) feature" + n + "(c, uFeature" + n + ");\n";
         }
-        GLuint p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glLinkProgram(p);
+    }
+    return out + "void applyFeatures(inout vec3 c) {\n" + calls + "}\n";
+}
+
+bool Link(const std::string& vertex, const std::string& fragment, GLuint& program, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
         glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetProgramInfoLog(p, sizeof log, nullptr, log);
-            if (error) *error = std::string("shader link failed: ") + log;
-            glDeleteProgram(p);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return false;
+    }
+    program = p;
+    return true;
+}
+
+void FindUniforms(Program& pr, const ShaderLibrary& library, bool withFeatures) {
+    const GLuint p = pr.id;
+    pr.viewProj = glGetUniformLocation(p, "uViewProj");
+    pr.camPos = glGetUniformLocation(p, "uCamPos");
+    pr.camRight = glGetUniformLocation(p, "uCamRight");
+    pr.camUp = glGetUniformLocation(p, "uCamUp");
+    pr.time = glGetUniformLocation(p, "uTime");
+    pr.color = glGetUniformLocation(p, "uColor");
+    pr.emission = glGetUniformLocation(p, "uEmission");
+    pr.tex = glGetUniformLocation(p, "uTex");
+    pr.hasTex = glGetUniformLocation(p, "uHasTex");
+    pr.lightDir = glGetUniformLocation(p, "uLightDir");
+    pr.lightColor = glGetUniformLocation(p, "uLightColor");
+    pr.sky = glGetUniformLocation(p, "uSky");
+    pr.ground = glGetUniformLocation(p, "uGround");
+    pr.fogColor = glGetUniformLocation(p, "uFogColor");
+    pr.fog = glGetUniformLocation(p, "uFog");
+    pr.fogOn = glGetUniformLocation(p, "uFogOn");
+    pr.amounts.assign(library.features().size(), -1);
+    if (withFeatures)
+        for (std::size_t i = 0; i < pr.amounts.size(); ++i)
+            pr.amounts[i] = glGetUniformLocation(p, ("uFeature" + std::to_string(i)).c_str());
+    pr.globals.assign(library.globals().size(), -1);
+    for (std::size_t i = 0; i < pr.globals.size(); ++i) {
+        const std::string& u = library.globals()[i].uniform;
+        if (IsIdentifier(u)) pr.globals[i] = glGetUniformLocation(p, u.c_str());
+    }
+}
+
+}  // namespace
+
+GLShaderSet& GLShaderSet::operator=(GLShaderSet&& o) noexcept {
+    if (this == &o) return *this;
+    Release();
+    programs_ = std::move(o.programs_);
+    library_ = std::exchange(o.library_, nullptr);
+    version_ = std::exchange(o.version_, 0);
+    o.programs_.clear();
+    return *this;
+}
+
+bool GLShaderSet::IsFor(const ShaderLibrary& library) const {
+    return library_ == &library && version_ == library.version() && !programs_.empty();
+}
+
+bool GLShaderSet::Build(const ShaderLibrary& library, std::string* error) {
+    Release();
+    for (const GlobalShaderValue& g : library.globals())
+        if (!g.uniform.empty() && !IsIdentifier(g.uniform))
+            fmt::print(stderr, "global shader value \"{}\": \"{}\" is no GLSL name; no shader reads it\n",
+                       g.name, g.uniform);
+    std::string err;
+    bool withFeatures = !library.features().empty();
+    while (!BuildAll(library, withFeatures, &err)) {
+        Release();
+        if (!withFeatures) {
+            if (error) *error = err;
             return false;
         }
-        Program& pr = programs[k];
-        pr.id = p;
-        pr.viewProj = glGetUniformLocation(p, "uViewProj");
-        pr.camPos = glGetUniformLocation(p, "uCamPos");
-        pr.camRight = glGetUniformLocation(p, "uCamRight");
-        pr.camUp = glGetUniformLocation(p, "uCamUp");
-        pr.time = glGetUniformLocation(p, "uTime");
-        pr.color = glGetUniformLocation(p, "uColor");
-        pr.emission = glGetUniformLocation(p, "uEmission");
-        pr.tex = glGetUniformLocation(p, "uTex");
-        pr.hasTex = glGetUniformLocation(p, "uHasTex");
-        pr.lightDir = glGetUniformLocation(p, "uLightDir");
-        pr.lightColor = glGetUniformLocation(p, "uLightColor");
-        pr.sky = glGetUniformLocation(p, "uSky");
-        pr.ground = glGetUniformLocation(p, "uGround");
-        pr.fogColor = glGetUniformLocation(p, "uFogColor");
-        pr.fog = glGetUniformLocation(p, "uFog");
-        pr.fogOn = glGetUniformLocation(p, "uFogOn");
-        pr.bee = glGetUniformLocation(p, "uBee");
-        pr.shadowTint = glGetUniformLocation(p, "uShadowTint");
-        pr.beeShadow = glGetUniformLocation(p, "uBeeShadow");
-        pr.islandShadow = glGetUniformLocation(p, "uIslandShadow");
+        fmt::print(stderr, "shader features left out, the engine's shaders do not build with them: {}\n",
+                   err);
+        withFeatures = false;
+    }
+    library_ = &library;
+    version_ = library.version();
+    return true;
+}
+
+bool GLShaderSet::BuildAll(const ShaderLibrary& library, bool withFeatures, std::string* error) {
+    const std::string globals = GlobalDeclarations(library);
+    const std::string features = FeatureCode(library, withFeatures);
+    for (const ShaderLibrary::Shader& s : library.shaders()) {
+        const std::string head = std::string("#version 330 core\n") + Define(s.base);
+        std::string vertex = head + kVertexHead + globals;
+        if (s.base == ShaderBase::Mesh)
+            vertex += "vec4 shade(inout vec4 w, vec4 base) {\n" + s.definition.vertex + "\n}\n";
+        vertex += kVertexMain;
+        const std::string fragment = head + kFragmentHead + globals + features + kFragmentMain;
+        Program pr;
+        std::string err;
+        if (!Link(vertex, fragment, pr.id, &err)) {
+            if (s.base != ShaderBase::Mesh || programs_.empty()) {
+                if (error) *error = err;
+                return false;
+            }
+            fmt::print(stderr, "shader \"{}\" does not build, drawn as \"lit\": {}\n", s.definition.name,
+                       err);
+            Program standIn = programs_.front();
+            standIn.owned = false;
+            programs_.push_back(std::move(standIn));
+            continue;
+        }
+        FindUniforms(pr, library, withFeatures);
+        programs_.push_back(std::move(pr));
     }
     return true;
 }
 
-void DeletePrograms(Program (&programs)[kShaderCount]) {
-    for (auto& p : programs) {
-        if (p.id) glDeleteProgram(p.id);
-        p = Program{};
-    }
+void GLShaderSet::Release() {
+    for (const Program& p : programs_)
+        if (p.owned && p.id) glDeleteProgram(p.id);
+    programs_.clear();
+    library_ = nullptr;
+    version_ = 0;
 }
 
 }  // namespace zumbra::gl

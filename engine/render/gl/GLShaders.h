@@ -1,26 +1,55 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+namespace zumbra {
+class ShaderLibrary;
+}
 
 namespace zumbra::gl {
-
-// The renderer's shader kinds; opaque draws are grouped in this order.
-enum ShaderKind { kLit, kUnlit, kParticle, kWater, kUi, kText, kShaderCount };
-
-ShaderKind KindOf(const std::string& shader);
 
 // One linked program and where its uniforms are.
 struct Program {
     GLuint id = 0;
+    bool owned = true;  // false for a stand-in that shares another shader's program
     GLint viewProj = -1, camPos = -1, camRight = -1, camUp = -1, time = -1, color = -1, emission = -1,
           tex = -1, hasTex = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1,
-          fog = -1, fogOn = -1, bee = -1, shadowTint = -1, beeShadow = -1, islandShadow = -1;
+          fog = -1, fogOn = -1;
+    std::vector<GLint> amounts;  // per shader feature
+    std::vector<GLint> globals;  // per global value; -1 where the program does not read it
 };
 
-// Compiles and links every kind (needs a current context). False and a message on failure; the
-// programs made so far are left for DeletePrograms.
-bool BuildPrograms(Program (&programs)[kShaderCount], std::string* error);
-void DeletePrograms(Program (&programs)[kShaderCount]);
+// The programs made from one version of a shader library, one per shader, in the library's order.
+class GLShaderSet {
+public:
+    GLShaderSet() = default;
+    GLShaderSet(const GLShaderSet&) = delete;
+    GLShaderSet& operator=(const GLShaderSet&) = delete;
+    GLShaderSet(GLShaderSet&& o) noexcept { *this = std::move(o); }
+    GLShaderSet& operator=(GLShaderSet&& o) noexcept;
+    ~GLShaderSet() { Release(); }
+
+    // Compiles every shader of `library` (context current). When an engine shader does not build:
+    // false and the message. A registered shader that does not build draws as "lit", and features
+    // that break the engine's shaders are left out; both are logged.
+    bool Build(const ShaderLibrary& library, std::string* error);
+    void Release();
+
+    bool IsFor(const ShaderLibrary& library) const;
+    const Program& For(int shader) const {
+        return programs_[shader >= 0 && std::size_t(shader) < programs_.size() ? std::size_t(shader) : 0];
+    }
+    const std::vector<Program>& programs() const { return programs_; }
+
+private:
+    bool BuildAll(const ShaderLibrary& library, bool withFeatures, std::string* error);
+
+    std::vector<Program> programs_;
+    const ShaderLibrary* library_ = nullptr;
+    std::uint64_t version_ = 0;
+};
 
 }  // namespace zumbra::gl

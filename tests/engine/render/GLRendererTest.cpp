@@ -10,6 +10,7 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ShaderLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectFrame.h"
@@ -20,7 +21,7 @@ namespace {
 
 std::shared_ptr<Material> Lit() {
     auto m = std::make_shared<Material>();
-    m->shader = "lit";
+    m->SetShader("lit");
     return m;
 }
 
@@ -86,7 +87,7 @@ TEST(GLRendererTest, PrimitivesLightParticlesAndTextMatchTheGolden) {
     fx->localPosition = {0, 3, 2};
     auto* ps = fx->AddBehaviour<ParticleSystem>();
     ps->material = std::make_shared<Material>();
-    ps->material->shader = "particle";
+    ps->material->SetShader("particle");
     ps->velocity = {0, 2, 0};
     ps->rate = 40;
     SceneObject* ui = sc.CreateObject("Canvas");
@@ -134,6 +135,77 @@ TEST(GLRendererTest, MeshesOutsideTheViewAreNotDrawn) {
     }
     s.Frames(1);
     EXPECT_EQ(s.engine.lastFrameDrawCalls(), 1);
+}
+
+// A flat white floor filling the middle of the view, drawn unlit so its colour is what the
+// shaders make of it.
+struct Floor {
+    Stage s;
+    std::shared_ptr<Material> material = std::make_shared<Material>();
+    Floor() {
+        if (!s.platform) return;
+        s.Camera({0, 10, -10}, {45, 0, 0});
+        material->SetShader("unlit");
+        SceneObject* o = s.engine.scene().CreateObject("Floor");
+        auto* mr = o->AddBehaviour<MeshRenderer>();
+        mr->mesh = MeshBuilder().Box({0, -0.5f, 0}, {40, 1, 40}, glm::vec4(1)).Build("floor");
+        mr->material = material;
+    }
+    ShaderLibrary& shaders() { return s.engine.renderer().shaders(); }
+    glm::ivec3 Middle() {
+        s.Frames(1);
+        std::vector<unsigned char> rgba;
+        int w = 0, h = 0;
+        if (!s.platform->renderer().ReadPixels(rgba, w, h)) return glm::ivec3(-1);
+        const std::size_t i = (std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+TEST(GLRendererTest, RegisteredFeaturesShadersAndGlobalValuesReachThePicture) {
+    Floor f;
+    if (!f.s.platform) GTEST_SKIP() << f.s.skip;
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 255, 255));
+    // Registered after the first frame: the programs are made again before the next one.
+    f.shaders().RegisterGlobal({"Tint", "uTint", glm::vec4(0, 0, 1, 1)});
+    f.shaders().RegisterFeature({"Tinted", "_Tinted", "c = mix(c, uTint.rgb, amount);"});
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 255, 255)) << "off until the material asks for it";
+    f.material->SetFloat("_Tinted", 1);
+    EXPECT_EQ(f.Middle(), glm::ivec3(0, 0, 255)) << "the global's fallback before it is set";
+    f.s.engine.renderer().SetGlobalColor("Tint", glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 0, 0));
+    f.material->SetFloat("_Tinted", 0.5f);
+    const glm::ivec3 half = f.Middle();
+    EXPECT_EQ(half.r, 255);
+    EXPECT_NEAR(half.g, 128, 2);
+    f.material->SetFloat("_Tinted", 0);
+    f.shaders().RegisterShader({"green", "return vec4(0.0, 1.0, 0.0, base.a);"});
+    f.material->SetShader("green");
+    EXPECT_EQ(f.Middle(), glm::ivec3(0, 255, 0));
+}
+
+TEST(GLRendererTest, BrokenRegisteredShaderCodeIsLoggedAndDrawnWithout) {
+    Floor f;
+    if (!f.s.platform) GTEST_SKIP() << f.s.skip;
+    f.material->SetShader("lit");
+    const glm::ivec3 lit = f.Middle();
+    f.shaders().RegisterShader({"broken", "return not_glsl;"});
+    f.material->SetShader("broken");
+    ::testing::internal::CaptureStderr();
+    const glm::ivec3 broken = f.Middle();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(broken, lit) << "drawn as lit";
+    EXPECT_NE(log.find("shader \"broken\" does not build, drawn as \"lit\""), std::string::npos) << log;
+
+    f.material->SetShader("unlit");
+    f.shaders().RegisterFeature({"Red", "_Red", "c = vec3(amount, 0.0, 0.0);"});
+    f.material->SetFloat("_Red", 1);
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 0, 0));
+    f.shaders().RegisterFeature({"Bad", "_Bad", "c = nope;"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 255, 255)) << "every feature is left out, the rest still draws";
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("shader features left out"), std::string::npos) << log;
 }
 
 TEST(GLRendererTest, ScreenshotIsAPngOfTheScreen) {
