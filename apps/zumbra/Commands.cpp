@@ -17,7 +17,6 @@
 #include "engine/device/DeviceLocale.h"
 #include "engine/input/Input.h"
 #include "engine/native/RemoteConfigPlugin.h"
-#include "engine/world/WorldLoader.h"
 #include "game/main/GameBehaviours.h"
 #include "game/bee/Bee.h"
 #include "game/flowers/Flower.h"
@@ -27,7 +26,7 @@
 #include "game/core/WorldBalance.h"
 #include "game/world/Bridge.h"
 #include "game/world/Island.h"
-#include "game/world/WorldValidator.h"
+#include "game/main/WorldValidator.h"
 
 
 namespace zumbra::app {
@@ -243,11 +242,11 @@ int RunValidate(const std::vector<std::string>& args) {
         std::sort(files.begin(), files.end());
     }
     int bad = 0;
-    const auto rules = game::WorldValidator::Check(files);
+    const auto problems = game::WorldValidator::Check(files);
     for (auto& f : files) {
-        auto errors = WorldLoader::Validate(f);
-        for (auto& p : rules)
-            if (p.file == f) errors.push_back(fmt::format("{}: {}", f.string(), p.message));
+        std::vector<std::string> errors;
+        for (auto& p : problems)
+            if (p.file == f) errors.push_back(p.fromLoader ? p.message : fmt::format("{}: {}", f.string(), p.message));
         if (errors.empty()) {
             fmt::print("{}: ok\n", f.string());
         } else {

@@ -105,6 +105,10 @@ public:
     void SetObstacle(Obstacle* o);
     // A point of the island's box volume given in unit-box coordinates (-0.5..0.5), in world space.
     glm::vec3 BoxPoint(const glm::vec3& unit) const;
+    // Sets bounds and hexBounds from the outer object's collider (a 20 × 20 square without one).
+    void ReadBounds();
+    // Authored at sea level: the island is free and stands risen from the start.
+    bool AuthoredFree() const { return outer().position().y == 0.0f; }
 
     void SetupPriceLabel();
     void GrowFlowers();
@@ -131,7 +135,6 @@ protected:
     void InitPrice();
     // Keys, price vault, lock state and price label (end of Init).
     void Setup();
-    void ReadBounds();
     void LockFlash();
     void PlaceBox(float height, float sizeFactor);
 

@@ -1,4 +1,5 @@
 // The world rules `zumbra validate` adds to the loader's checks, on broken copies of a fixture.
+// The rules see the world as the game's loader builds it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "game/world/WorldValidator.h"
+#include "game/main/WorldValidator.h"
 
 namespace zumbra::game {
 namespace {
@@ -96,7 +97,11 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
          },
          "Islands/Island_0_2: cannot be reached from the start island"},
         {"no exit",
-         [](json& w) { BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland")["type"] = "Island"; },
+         [](json& w) {
+             json& exit = BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland");
+             exit["type"] = "Island";
+             exit.erase("exitPrice");  // a plain island has no such field: the loader would refuse it
+         },
          "0 exit islands"},
         {"bridges against the balance list",
          [](json& w) { BehaviourOf(At(w, "GameManager"), "GameManager")["worldId"] = 2; },
@@ -113,6 +118,50 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
         const std::string problems = Problems({w});
         EXPECT_NE(problems.find(c.expected), std::string::npos) << c.what << ":\n" << problems;
     }
+}
+
+// An object's place is its parent's transform applied to its own: the parent's rotation and scale
+// move it as much as the parent's position does.
+TEST(WorldValidator, ObjectsAreWhereTheirParentsPutThem) {
+    struct Case {
+        const char* what;
+        json parent;           // placement of a new group holding one flower at local (x, 0, z)
+        json flowerPosition;
+        const char* expected;  // nullptr: the flower stands on an island
+    } cases[] = {
+        {"a scaled parent carries it into the sea", {{"scale", 3}}, {20, 0, 5}, "stands on no island (60.0, 15.0)"},
+        {"a turned parent carries it into the sea", {{"rotation", {0, 180, 0}}}, {20, 0, 5},
+         "stands on no island (-20.0, -5.0)"},
+        {"a turned parent brings it back onto land", {{"position", {80, 0, 0}}, {"rotation", {0, 180, 0}}},
+         {60, 0, -5}, nullptr},
+    };
+    for (const Case& c : cases) {
+        json w = Fixture();
+        json group = c.parent;
+        group["name"] = "Group";
+        group["children"] = json::array({{{"name", "Stray"},
+                                          {"position", c.flowerPosition},
+                                          {"behaviours", json::array({{{"type", "Flower"}}})}}});
+        w["objects"].push_back(group);
+        const std::string problems = Problems({w});
+        if (c.expected)
+            EXPECT_NE(problems.find(std::string("Group/Stray: ") + c.expected), std::string::npos)
+                << c.what << ":\n" << problems;
+        else
+            EXPECT_EQ(problems, "") << c.what;
+    }
+}
+
+// Placement, collider and defaults are the loader's: a field the game does not know is the
+// loader's message, and no rule runs on a world the game would not start.
+TEST(WorldValidator, AWorldTheLoaderRefusesGetsTheLoadersMessages) {
+    json w = Fixture();
+    BehaviourOf(At(w, "Objects/Hive_90201"), "ObjectPlaceholder")["itemId"] = "one";
+    BehaviourOf(At(w, "Objects/Key_90801"), "GameItem")["itemId"] = 0;
+    const std::string problems = Problems({w});
+    EXPECT_NE(problems.find("object \"Objects/Hive_90201\": ObjectPlaceholder.itemId"), std::string::npos)
+        << problems;
+    EXPECT_EQ(problems.find("itemId is 0"), std::string::npos) << problems;
 }
 
 TEST(WorldValidator, IdsAreUniqueAcrossWorlds) {
