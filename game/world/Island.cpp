@@ -262,7 +262,7 @@ void Island::LockFlash() {
     const glm::vec4 target =
         (CanBeBought() || (vault && vault->IsBusy())) ? glm::vec4(0, 1, 0, 1) : glm::vec4(1, 0, 0, 1);
     signColor = baseColor + (target - baseColor) * t;
-    if (signMaterial_) signMaterial_->colors["_Color"] = signColor;
+    if (signMaterial_) signMaterial_->SetColor("_Color", signColor);
     if (SceneObject* c = unlockContainer.get())
         c->localScale = glm::vec3(pricePanelStartScale * (0.7f + 0.3f * (1.0f - t)));
 }
