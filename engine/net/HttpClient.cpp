@@ -1,0 +1,407 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zumbra {
+
+namespace {
+
+// Bodies of answers that are not written to a file are kept only this far when they are errors.
+constexpr std::size_t kErrorBodyCap = 64 * 1024;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string HttpResponse::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (EqualsIgnoreCase(key, name)) return value;
+    }
+    return {};
+}
+
+const char* ToString(HttpOutcome outcome) {
+    switch (outcome) {
+        case HttpOutcome::Completed: return "completed";
+        case HttpOutcome::Timeout: return "timeout";
+        case HttpOutcome::Cancelled: return "cancelled";
+        case HttpOutcome::Refused: return "refused";
+        case HttpOutcome::NoSpace: return "no space";
+        case HttpOutcome::FileError: return "file error";
+        case HttpOutcome::NetworkError: return "network error";
+    }
+    return "unknown";
+}
+
+struct HttpClient::Impl {
+    struct Transfer {
+        RequestId id = 0;
+        HttpRequest request;
+        Completion done;
+        Progress progress;
+        Impl* owner = nullptr;
+        CURL* easy = nullptr;
+        curl_slist* headerList = nullptr;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        HttpResponse response;
+        std::FILE* file = nullptr;
+        int fileErrno = 0;
+        bool toFile = false;  // the current answer's body goes to the destination
+        int lastPercent = -1;
+        std::chrono::steady_clock::time_point lastReport{};
+
+        ~Transfer() {
+            if (file) std::fclose(file);
+            if (headerList) curl_slist_free_all(headerList);
+            if (easy) curl_easy_cleanup(easy);
+        }
+    };
+
+    Dispatcher dispatcher;
+    CURLM* multi = nullptr;
+    std::thread worker;
+
+    mutable std::mutex mutex;  // guards the fields below
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::unordered_set<RequestId> cancels;
+    std::unordered_set<RequestId> live;
+    bool stopping = false;
+    RequestId nextId = 0;
+
+    // Worker thread only.
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
+
+    void Deliver(std::function<void()> call) {
+        if (dispatcher) {
+            dispatcher(std::move(call));
+        } else {
+            call();
+        }
+    }
+
+    void Wake() { curl_multi_wakeup(multi); }
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t length = size * count;
+        std::string_view line(data, length);
+        if (StartsWithIgnoreCase(line, "HTTP/")) {
+            // A new answer (a redirect's or an interim one): only the last one counts.
+            t->response.headers.clear();
+            t->response.body.clear();
+            t->toFile = false;
+            long status = 0;
+            const auto space = line.find(' ');
+            if (space != std::string_view::npos) {
+                for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+                    status = status * 10 + (line[i] - '0');
+            }
+            t->response.status = status;
+            return length;
+        }
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0) {
+            t->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                             std::string(Trim(line.substr(colon + 1))));
+        }
+        return length;
+    }
+
+    static bool OpenDestination(Transfer& t) {
+        std::error_code ec;
+        const auto parent = t.request.destination.parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        t.file = std::fopen(t.request.destination.c_str(), "wb");
+        if (!t.file) {
+            t.fileErrno = errno;
+            return false;
+        }
+        std::setvbuf(t.file, nullptr, _IOFBF, 1 << 20);
+        return true;
+    }
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t length = size * count;
+        const long status = t->response.status;
+        const bool success = status >= 200 && status < 300;
+        if (success && !t->request.destination.empty()) {
+            if (!t->file && !OpenDestination(*t)) return CURL_WRITEFUNC_ERROR;
+            t->toFile = true;
+            if (std::fwrite(data, 1, length, t->file) != length) {
+                t->fileErrno = errno ? errno : EIO;
+                return CURL_WRITEFUNC_ERROR;
+            }
+        } else if (success) {
+            t->response.body.append(data, length);
+        } else if (t->response.body.size() < kErrorBodyCap) {
+            t->response.body.append(data, std::min(length, kErrorBodyCap - t->response.body.size()));
+        }
+        t->response.bytesReceived += length;
+        return length;
+    }
+
+    static int OnProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(user);
+        if (!t->progress || received <= 0) return 0;
+        const int percent = total > 0 ? int(received * 100 / total) : -1;
+        const auto now = std::chrono::steady_clock::now();
+        // At most one report per percent, and no more often than every 20 ms without a known size.
+        if (percent >= 0 ? percent == t->lastPercent : now - t->lastReport < std::chrono::milliseconds(20))
+            return 0;
+        t->lastPercent = percent;
+        t->lastReport = now;
+        auto progress = t->progress;
+        t->owner->Deliver([progress, r = std::uint64_t(received), n = std::uint64_t(total > 0 ? total : 0)] {
+            progress(r, n);
+        });
+        return 0;
+    }
+
+    bool Attach(Transfer& t) {
+        CURL* e = curl_easy_init();
+        if (!e) return false;
+        t.easy = e;
+        t.owner = this;
+        t.response.url = t.request.url;
+        curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.followRedirects ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(t.request.maxRedirects));
+        // The loopback never goes through a proxy from the environment.
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        if (t.request.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t.request.timeoutMs));
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        if (t.progress) {
+            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+            curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        }
+        for (const auto& [name, value] : t.request.headers) {
+            const std::string line = name + ": " + value;
+            t.headerList = curl_slist_append(t.headerList, line.c_str());
+        }
+        if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        if (t.request.method == "POST") {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
+        } else if (t.request.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else if (t.request.method != "GET") {
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.request.method.c_str());
+            if (!t.request.body.empty()) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
+                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
+            }
+        }
+        return curl_multi_add_handle(multi, e) == CURLM_OK;
+    }
+
+    // Ends a transfer: fills in the outcome and hands the completion over.
+    void Finish(std::unique_ptr<Transfer> t, CURLcode code, bool cancelled) {
+        HttpResponse& r = t->response;
+        if (t->easy) {
+            char* effective = nullptr;
+            if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+                r.effectiveUrl = effective;
+        }
+        bool closeFailed = false;
+        if (t->file) {
+            if (std::fclose(t->file) != 0) {
+                t->fileErrno = errno ? errno : EIO;
+                closeFailed = true;
+            }
+            t->file = nullptr;
+        }
+        if (cancelled) {
+            r.outcome = HttpOutcome::Cancelled;
+            r.error = "Request has been cancelled.";
+        } else if (code == CURLE_OK && closeFailed) {
+            r.outcome = t->fileErrno == ENOSPC ? HttpOutcome::NoSpace : HttpOutcome::FileError;
+            r.error = std::string("Could not write the file: ") + std::strerror(t->fileErrno);
+        } else if (code == CURLE_OK) {
+            r.outcome = HttpOutcome::Completed;
+            // An empty 2xx body still makes a (empty) file.
+            if (r.ok() && !t->request.destination.empty() && !t->toFile) {
+                if (OpenDestination(*t)) {
+                    std::fclose(t->file);
+                    t->file = nullptr;
+                } else {
+                    r.outcome = t->fileErrno == ENOSPC ? HttpOutcome::NoSpace : HttpOutcome::FileError;
+                    r.error = std::string("Could not write the file: ") + std::strerror(t->fileErrno);
+                }
+            }
+        } else {
+            const std::string detail = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+            r.error = detail;
+            switch (code) {
+                case CURLE_OPERATION_TIMEDOUT: r.outcome = HttpOutcome::Timeout; break;
+                case CURLE_UNSUPPORTED_PROTOCOL:
+                case CURLE_URL_MALFORMAT: r.outcome = HttpOutcome::Refused; break;
+                case CURLE_WRITE_ERROR:
+                    r.outcome = t->fileErrno == ENOSPC ? HttpOutcome::NoSpace : HttpOutcome::FileError;
+                    if (t->fileErrno) r.error = std::string("Could not write the file: ") + std::strerror(t->fileErrno);
+                    break;
+                default: r.outcome = HttpOutcome::NetworkError; break;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            live.erase(t->id);
+            cancels.erase(t->id);
+        }
+        auto done = std::move(t->done);
+        auto response = std::make_shared<HttpResponse>(std::move(r));
+        t.reset();  // the easy handle is gone before anyone hears of the end
+        if (done) Deliver([done = std::move(done), response] { done(*response); });
+    }
+
+    void Run() {
+        while (true) {
+            std::vector<std::unique_ptr<Transfer>> added;
+            std::unordered_set<RequestId> cancelled;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                added.swap(incoming);
+                cancelled.swap(cancels);
+            }
+            for (auto& t : added) {
+                if (cancelled.count(t->id)) {
+                    Finish(std::move(t), CURLE_OK, true);
+                    continue;
+                }
+                if (!Attach(*t)) {
+                    Finish(std::move(t), CURLE_FAILED_INIT, false);
+                    continue;
+                }
+                CURL* e = t->easy;
+                running.emplace(e, std::move(t));
+            }
+            if (!cancelled.empty()) {
+                for (auto it = running.begin(); it != running.end();) {
+                    if (cancelled.count(it->second->id)) {
+                        curl_multi_remove_handle(multi, it->first);
+                        auto t = std::move(it->second);
+                        it = running.erase(it);
+                        Finish(std::move(t), CURLE_OK, true);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* e = msg->easy_handle;
+                const CURLcode code = msg->data.result;
+                curl_multi_remove_handle(multi, e);
+                auto it = running.find(e);
+                if (it == running.end()) continue;
+                auto t = std::move(it->second);
+                running.erase(it);
+                Finish(std::move(t), code, false);
+            }
+            curl_multi_poll(multi, nullptr, 0, running.empty() ? 1000 : 100, nullptr);
+        }
+        for (auto& [e, t] : running) curl_multi_remove_handle(multi, e);
+        running.clear();
+    }
+};
+
+HttpClient::HttpClient(Dispatcher dispatcher) : impl_(std::make_unique<Impl>()) {
+    GlobalInit();
+    impl_->dispatcher = std::move(dispatcher);
+    impl_->multi = curl_multi_init();
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->Wake();
+    if (impl_->worker.joinable()) impl_->worker.join();
+    impl_->incoming.clear();
+    curl_multi_cleanup(impl_->multi);
+}
+
+HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion done, Progress progress) {
+    auto t = std::make_unique<Impl::Transfer>();
+    t->request = std::move(request);
+    t->done = std::move(done);
+    t->progress = std::move(progress);
+    RequestId id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        id = ++impl_->nextId;
+        t->id = id;
+        impl_->live.insert(id);
+        impl_->incoming.push_back(std::move(t));
+    }
+    impl_->Wake();
+    return id;
+}
+
+bool HttpClient::Cancel(RequestId id) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->live.count(id) || !impl_->cancels.insert(id).second) return false;
+    }
+    impl_->Wake();
+    return true;
+}
+
+std::size_t HttpClient::activeCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->live.size();
+}
+
+}  // namespace zumbra
