@@ -3,9 +3,31 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineSubsystem.h"
 #include "engine/render/Camera.h"
 
 namespace zumbra {
+
+namespace {
+
+// The engine's sound backend (silent until the platform opens a device); sources report to it.
+class AudioSystem final : public EngineSubsystem {
+public:
+    std::unique_ptr<IAudioBackend> backend = std::make_unique<NullAudio>();
+};
+
+[[maybe_unused]] const bool registered = RegisterStandardSubsystem(3, [](Engine& e) { e.subsystem<AudioSystem>(); });
+
+}  // namespace
+
+// Named by the engine's link options, so every program that links the engine has this part.
+extern "C" void zumbra_audio_subsystem() {}
+
+IAudioBackend& Engine::audio() { return *subsystem<AudioSystem>().backend; }
+
+void Engine::SetAudio(std::unique_ptr<IAudioBackend> a) {
+    subsystem<AudioSystem>().backend = a ? std::move(a) : std::make_unique<NullAudio>();
+}
 
 float AudioClip::length() const {
     if (lengthOverride >= 0) return lengthOverride;

@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <fmt/core.h>
 
-#include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 
 namespace zumbra {
 
@@ -20,14 +15,11 @@ Engine::Engine(EngineOptions options)
     : options_(options),
       persistent_(std::make_unique<Scene>("Persistent", this)),
       scene_(std::make_unique<Scene>("Empty", this)),
-      input_(std::make_unique<Input>()),
-      physics_(std::make_unique<Physics>()),
-      renderer_(std::make_unique<NullRenderer>()),
-      audio_(std::make_unique<NullAudio>()),
       screenWidth_(options.screenWidth),
       screenHeight_(options.screenHeight) {
     previous_ = currentEngine;
     currentEngine = this;
+    InstallStandardSubsystems(*this);
     scheduler_.onError = [](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
@@ -44,17 +36,28 @@ Engine::~Engine() {
     scheduler_.Clear();
     scene_.reset();
     persistent_.reset();
+    // The parts outlive the scenes (behaviours leave physics and audio as they go); newest first.
+    while (!subsystems_.empty()) subsystems_.pop_back();
     if (currentEngine == this) currentEngine = previous_;
 }
 
 Engine* Engine::Current() { return currentEngine; }
 
-void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
-    if (!r) r = std::make_unique<NullRenderer>();
-    r->UseShaders(renderer_->sharedShaders());  // what the game registered carries over
-    renderer_ = std::move(r);
+EngineSubsystem* Engine::FindSubsystem(const void* key) const {
+    for (const auto& [k, s] : subsystems_)
+        if (k == key) return s.get();
+    return nullptr;
 }
-void Engine::SetAudio(std::unique_ptr<IAudioBackend> a) { audio_ = a ? std::move(a) : std::make_unique<NullAudio>(); }
+
+EngineSubsystem& Engine::AddSubsystem(const void* key, std::unique_ptr<EngineSubsystem> s) {
+    subsystems_.emplace_back(key, std::move(s));
+    return *subsystems_.back().second;
+}
+
+void Engine::StepSubsystems(void (EngineSubsystem::*step)(Engine&)) {
+    // Index walk: a part made during a step joins the next one.
+    for (std::size_t i = 0, n = subsystems_.size(); i < n; ++i) (subsystems_[i].second.get()->*step)(*this);
+}
 
 void Engine::SetScreenSize(int w, int h) {
     screenWidth_ = std::max(1, w);
@@ -77,13 +80,6 @@ void Engine::Destroy(SceneObject* o, float delaySeconds) {
 
 void Engine::Destroy(Behaviour* b) {
     if (b) b->scene().Destroy(b);
-}
-
-Camera* Engine::mainCamera() const {
-    for (Scene* s : {scene_.get(), persistent_.get()})
-        for (auto* b : s->behaviours())
-            if (auto* c = dynamic_cast<Camera*>(b); c && c->alive() && c->isMain && c->isActiveAndEnabled()) return c;
-    return nullptr;
 }
 
 Scene& Engine::ReplaceScene(const std::string& name) {
@@ -117,8 +113,6 @@ void Engine::RemoveInputHook(int id) {
                       inputHooks_.end());
 }
 
-int Engine::lastFrameDrawCalls() const { return renderer_->lastFrameDrawCalls(); }
-
 void Engine::RunCreates() {
     // Objects created by an OnCreate begin in the same frame; the bound stops a runaway chain.
     for (int pass = 0; pass < 16; ++pass) {
@@ -133,19 +127,6 @@ void Engine::RunCreates() {
             }
         }
         if (!any) break;
-    }
-}
-
-template <class Fn>
-void Engine::ForEachActive(Fn&& fn) {
-    for (Scene* s : {persistent_.get(), scene_.get()}) {
-        // Index walk: behaviours added meanwhile are skipped (not yet created), never invalidated.
-        const auto& list = s->behaviours();
-        const std::size_t n = list.size();
-        for (std::size_t i = 0; i < n && i < list.size(); ++i) {
-            Behaviour* b = list[i];
-            if (b->alive() && b->created_ && b->isActiveAndEnabled()) fn(b);
-        }
     }
 }
 
@@ -188,7 +169,7 @@ void Engine::Frame(float dt) {
         }
     }
 
-    input_->BeginFrame();
+    StepSubsystems(&EngineSubsystem::InputStep);
     for (std::size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].second();
     RunDelayedDestroys();
     RunCreates();
@@ -196,14 +177,10 @@ void Engine::Frame(float dt) {
     scheduler_.RunFrameStep(time_, unscaledTime_);
     ForEachActive([](Behaviour* b) { b->LateFrameUpdate(); });
     scheduler_.RunEndOfFrameStep();
-    physics_->Step();
+    StepSubsystems(&EngineSubsystem::TriggerStep);
     for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
 
-    Camera* cam = mainCamera();
-    renderer_->BeginFrame(cam, screenWidth_, screenHeight_);
-    IRenderer& r = *renderer_;
-    ForEachActive([&r](Behaviour* b) { b->Draw(r); });
-    renderer_->EndFrame();
+    StepSubsystems(&EngineSubsystem::DrawStep);
 
     persistent_->Purge();
     scene_->Purge();

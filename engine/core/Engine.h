@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineSubsystem.h"
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -40,6 +41,8 @@ public:
     // Scenes: the current world scene and the scene of objects that survive loads.
     Scene& scene() { return *scene_; }
     Scene& persistentScene() { return *persistent_; }
+    const Scene& scene() const { return *scene_; }
+    const Scene& persistentScene() const { return *persistent_; }
     // Replaces the current scene with a new empty one named `name` (objects marked to survive
     // loads move to the persistent scene first).
     Scene& ReplaceScene(const std::string& name);
@@ -68,10 +71,24 @@ public:
     void Destroy(Behaviour* b);
 
     Scheduler& scheduler() { return scheduler_; }
-    Input& input() { return *input_; }
-    Physics& physics() { return *physics_; }
-    IRenderer& renderer() { return *renderer_; }
-    IAudioBackend& audio() { return *audio_; }
+
+    // The parts that live above the core, one of each type T (an EngineSubsystem, complete where
+    // this is used): the standard ones are installed with the engine, any other is made on first use.
+    template <class T>
+    T& subsystem() {
+        if (EngineSubsystem* s = FindSubsystem(SubsystemKey<T>())) return static_cast<T&>(*s);
+        return static_cast<T&>(AddSubsystem(SubsystemKey<T>(), std::make_unique<T>()));
+    }
+    template <class T>
+    T* findSubsystem() const {
+        return static_cast<T*>(FindSubsystem(SubsystemKey<T>()));
+    }
+
+    // The standard parts, defined by their own rooms (engine/input, physics, render, audio).
+    Input& input();
+    Physics& physics();
+    IRenderer& renderer();
+    IAudioBackend& audio();
     void SetRenderer(std::unique_ptr<IRenderer> r);
     void SetAudio(std::unique_ptr<IAudioBackend> a);
 
@@ -120,10 +137,30 @@ public:
     // Draw calls of the last frame (from the renderer).
     int lastFrameDrawCalls() const;
 
+    // Calls fn(Behaviour*) for every created, active and enabled behaviour, the persistent scene's
+    // first. Behaviours added meanwhile are skipped (not yet created), never invalidated.
+    template <class Fn>
+    void ForEachActive(Fn&& fn) {
+        for (Scene* s : {persistent_.get(), scene_.get()}) {
+            const auto& list = s->behaviours();
+            const std::size_t n = list.size();
+            for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+                Behaviour* b = list[i];
+                if (b->alive() && b->created_ && b->isActiveAndEnabled()) fn(b);
+            }
+        }
+    }
+
 private:
     void RunCreates();
-    template <class Fn>
-    void ForEachActive(Fn&& fn);
+    template <class T>
+    static const void* SubsystemKey() {
+        static const char key = 0;
+        return &key;
+    }
+    EngineSubsystem* FindSubsystem(const void* key) const;
+    EngineSubsystem& AddSubsystem(const void* key, std::unique_ptr<EngineSubsystem> s);
+    void StepSubsystems(void (EngineSubsystem::*step)(Engine&));
     void RunDelayedDestroys();
 
     EngineOptions options_;
@@ -131,10 +168,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> scene_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<Physics> physics_;
-    std::unique_ptr<IRenderer> renderer_;
-    std::unique_ptr<IAudioBackend> audio_;
+    std::vector<std::pair<const void*, std::unique_ptr<EngineSubsystem>>> subsystems_;  // install order
     struct PendingLoad {
         std::string name;
         SceneLoader loader;

@@ -2,7 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSubsystem.h"
+
 namespace zumbra {
+
+namespace {
+
+// The engine's input: the events queued since the last frame become current in its input step.
+class InputSystem final : public EngineSubsystem {
+public:
+    Input input;
+    void InputStep(Engine&) override { input.BeginFrame(); }
+};
+
+[[maybe_unused]] const bool registered = RegisterStandardSubsystem(0, [](Engine& e) { e.subsystem<InputSystem>(); });
+
+}  // namespace
+
+// Named by the engine's link options, so every program that links the engine has this part.
+extern "C" void zumbra_input_subsystem() {}
+
+Input& Engine::input() { return subsystem<InputSystem>().input; }
 
 void Input::BeginFrame() {
     events_.clear();

@@ -2,9 +2,30 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSubsystem.h"
 #include "engine/physics/Collider.h"
 
 namespace zumbra {
+
+namespace {
+
+// The engine's trigger volumes: overlaps are tested in the frame's trigger step.
+class PhysicsSystem final : public EngineSubsystem {
+public:
+    Physics physics;
+    void TriggerStep(Engine&) override { physics.Step(); }
+};
+
+[[maybe_unused]] const bool registered =
+    RegisterStandardSubsystem(1, [](Engine& e) { e.subsystem<PhysicsSystem>(); });
+
+}  // namespace
+
+// Named by the engine's link options, so every program that links the engine has this part.
+extern "C" void zumbra_physics_subsystem() {}
+
+Physics& Engine::physics() { return subsystem<PhysicsSystem>().physics; }
 
 void Physics::Register(Collider* c) {
     if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
