@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/storage/SettingsStore.h"
 
@@ -48,6 +49,40 @@ void BM_FlushOneChange(benchmark::State& state) {
     fs::remove_all(db.parent_path());
 }
 BENCHMARK(BM_FlushOneChange)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Flush after `changed` of `stored` keys got new values; only the flush is timed.
+void BM_FlushChanged(benchmark::State& state) {
+    const int stored = static_cast<int>(state.range(0));
+    const int changed = static_cast<int>(state.range(1));
+    std::vector<std::string> keys;
+    for (int i = 0; i < changed; ++i) keys.push_back("World0_Island_" + std::to_string(i * (stored / changed)));
+    const fs::path db = FreshDatabase();
+    {
+        SettingsStore s(db);
+        FillTypical(s, stored);
+        s.Flush();
+        int n = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ++n;
+            for (const auto& k : keys) s.SetInt(k, n);
+            state.ResumeTiming();
+            if (!s.Flush()) state.SkipWithError("flush failed");
+        }
+    }
+    fs::remove_all(db.parent_path());
+}
+BENCHMARK(BM_FlushChanged)->Args({1000, 1})->Args({1000, 1000})->Unit(benchmark::kMillisecond);
+
+// Setting a key the store already holds, as the game does whenever a value changes.
+void BM_SetExistingKey(benchmark::State& state) {
+    SettingsStore s;
+    FillTypical(s, 1000);
+    const std::string key = "World0_Island_" + std::to_string(501);
+    int n = 0;
+    for (auto _ : state) s.SetInt(key, ++n);
+}
+BENCHMARK(BM_SetExistingKey);
 
 // Opening the store and loading what the last run flushed.
 void BM_OpenAndLoad(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace zumbra {
@@ -78,27 +79,47 @@ std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_vie
 }  // namespace
 
 struct SettingsStore::Impl {
-    std::map<std::string, Value, std::less<>> values;
+    struct Slot {
+        Value value;
+        bool dirty = false;  // changed since the last successful flush
+    };
+    // Transparent comparison: lookups by string_view build no string.
+    std::map<std::string, Slot, std::less<>> values;
+    // Keys deleted since the last successful flush (never also in `values`).
+    std::set<std::string, std::less<>> deleted;
+    // DeleteAll since the last successful flush: the next one empties the table first.
+    bool cleared = false;
+    // The database file was moved or replaced while open: the next flush opens the path again and
+    // writes the whole state there.
+    bool reopen = false;
+    std::vector<Slot*> written;  // scratch for Write, kept to reuse its capacity
+
     sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
 
     ~Impl() { Close(); }
 
     void Close() {
-        sqlite3_finalize(insert);
-        insert = nullptr;
+        for (sqlite3_stmt** st : {&upsert, &erase, &begin, &commit, &rollback}) {
+            sqlite3_finalize(*st);
+            *st = nullptr;
+        }
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
 
-    // Opens (or creates) the database and loads it into `values`.
-    SqlError Open(const std::filesystem::path& path) {
-        SqlError e = OpenSteps(path);
+    // Opens (or creates) the database and, when `load`, loads it into `values`.
+    SqlError Open(const std::filesystem::path& path, bool load = true) {
+        SqlError e = OpenSteps(path, load);
         if (IsDamage(e.rc)) e.unreadable = true;
         return e;
     }
 
-    SqlError OpenSteps(const std::filesystem::path& path) {
+    SqlError OpenSteps(const std::filesystem::path& path, bool load) {
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return ErrorOf(db, rc, "open");
         sqlite3_extended_result_codes(db, 1);
@@ -109,7 +130,7 @@ struct SettingsStore::Impl {
         if (auto e = QuickCheck()) return e;
         bool hasTable = false;
         if (auto e = FindTable(hasTable)) return AsForeignShape(std::move(e));
-        if (hasTable) {
+        if (hasTable && load) {
             if (auto e = Load()) return AsForeignShape(std::move(e));
         }
 
@@ -118,11 +139,42 @@ struct SettingsStore::Impl {
         // FULL sync gives the same guarantee, so the answer is not checked.)
         if (auto e = Exec(db, "PRAGMA journal_mode=WAL")) return e;
         if (auto e = Exec(db, "PRAGMA synchronous=FULL")) return e;
+        // The table's type CHECK guards against other writers; ours binds one of the three names. SQLite
+        // checks that IN list through a temporary table per written row, which cost tens of
+        // microseconds a key.
+        if (auto e = Exec(db, "PRAGMA ignore_check_constraints=ON")) return e;
         if (auto e = Exec(db, kSchema)) return AsForeignShape(std::move(e));
-        rc = sqlite3_prepare_v3(db, "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)", -1,
-                                SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
-        if (rc != SQLITE_OK) return ErrorOf(db, rc, "prepare insert");
+        const std::pair<sqlite3_stmt**, const char*> statements[] = {
+            {&upsert,
+             "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+             " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&erase, "DELETE FROM settings WHERE key = ?1"},
+            {&begin, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+        };
+        for (auto [st, sql] : statements) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
+            if (rc != SQLITE_OK) return ErrorOf(db, rc, fmt::format("prepare {:?}", sql));
+        }
         return {};
+    }
+
+    // Whether flushes can reach a database: one is open, or the open one was lost and is to be
+    // opened again. A database that could not be opened at the start is never written.
+    bool Writable() const { return db || reopen; }
+
+    // Whether the file at the path is no longer the one this connection writes to.
+    bool FileMoved() {
+        int moved = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    }
+
+    // Everything in memory is written again on the next flush, onto an emptied table.
+    void RewriteAll() {
+        cleared = true;
+        deleted.clear();
+        for (auto& [key, slot] : values) slot.dirty = true;
     }
 
     SqlError QuickCheck() {
@@ -164,7 +216,7 @@ struct SettingsStore::Impl {
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &st, nullptr);
         if (rc != SQLITE_OK) return ErrorOf(db, rc, "read settings");
-        std::map<std::string, Value, std::less<>> loaded;
+        std::map<std::string, Slot, std::less<>> loaded;
         SqlError bad;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             std::string key = ColumnText(st, 0);
@@ -176,14 +228,14 @@ struct SettingsStore::Impl {
                     bad = {SQLITE_MISMATCH, fmt::format("int value of key {:?} out of range", key)};
                     break;
                 }
-                loaded.emplace(std::move(key), static_cast<int>(v));
+                loaded.emplace(std::move(key), Slot{static_cast<int>(v)});
             } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_NULL)) {
                 // SQLite stores a NaN as NULL.
                 float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
                                                  : static_cast<float>(sqlite3_column_double(st, 2));
-                loaded.emplace(std::move(key), v);
+                loaded.emplace(std::move(key), Slot{v});
             } else if (type == "text" && storage == SQLITE_TEXT) {
-                loaded.emplace(std::move(key), ColumnText(st, 2));
+                loaded.emplace(std::move(key), Slot{ColumnText(st, 2)});
             } else {
                 bad = {SQLITE_MISMATCH,
                        fmt::format("key {:?} has type {:?} but holds a value of another kind", key, type)};
@@ -197,35 +249,81 @@ struct SettingsStore::Impl {
         return {};
     }
 
+    // Writes what changed since the last successful flush in one transaction. Only after it commits
+    // are the changes marked written, so a failure leaves all of them pending.
     SqlError Write() {
-        if (auto e = Exec(db, "BEGIN IMMEDIATE")) return e;
-        SqlError e = Exec(db, "DELETE FROM settings");
-        for (auto it = values.begin(); !e && it != values.end(); ++it) e = InsertOne(it->first, it->second);
-        if (!e) e = Exec(db, "COMMIT");
-        // A failed COMMIT may leave the transaction open; roll back so the file keeps the last state.
-        if (e && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
-        return e;
+        if (auto e = Step(begin, "begin")) return e;
+        SqlError e;
+        if (cleared) e = Exec(db, "DELETE FROM settings");
+        for (auto it = deleted.begin(); !e && it != deleted.end(); ++it) e = DeleteOne(*it);
+        written.clear();
+        for (auto it = values.begin(); !e && it != values.end(); ++it) {
+            if (!it->second.dirty) continue;
+            e = UpsertOne(it->first, it->second.value);
+            written.push_back(&it->second);
+        }
+        if (!e) e = Step(commit, "commit");
+        if (e) {
+            // A failed COMMIT may leave the transaction open; roll back so the file keeps the last state.
+            if (!sqlite3_get_autocommit(db)) Step(rollback, "rollback");
+            return e;
+        }
+        for (Slot* slot : written) slot->dirty = false;
+        deleted.clear();
+        cleared = false;
+        return {};
     }
 
-    SqlError InsertOne(const std::string& key, const Value& value) {
-        sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
-        sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    SqlError Step(sqlite3_stmt* st, std::string_view what) {
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, what);
+        return {};
+    }
+
+    SqlError DeleteOne(const std::string& key) {
+        sqlite3_bind_text64(erase, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        int rc = sqlite3_step(erase);
+        sqlite3_reset(erase);
+        sqlite3_clear_bindings(erase);
+        if (rc != SQLITE_DONE) return ErrorOf(db, rc, fmt::format("delete key {:?}", key));
+        return {};
+    }
+
+    SqlError UpsertOne(const std::string& key, const Value& value) {
+        sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (auto* i = std::get_if<int>(&value)) {
-            sqlite3_bind_text(insert, 2, "int", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 3, *i);
+            sqlite3_bind_text(upsert, 2, "int", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(upsert, 3, *i);
         } else if (auto* f = std::get_if<float>(&value)) {
-            sqlite3_bind_text(insert, 2, "float", -1, SQLITE_STATIC);
-            sqlite3_bind_double(insert, 3, *f);
+            sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
+            sqlite3_bind_double(upsert, 3, *f);
         } else {
             const auto& s = std::get<std::string>(value);
-            sqlite3_bind_text(insert, 2, "text", -1, SQLITE_STATIC);
-            sqlite3_bind_text64(insert, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text(upsert, 2, "text", -1, SQLITE_STATIC);
+            sqlite3_bind_text64(upsert, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
-        int rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
+        int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
         if (rc != SQLITE_DONE) return ErrorOf(db, rc, fmt::format("write key {:?}", key));
         return {};
+    }
+
+    // The slot for `key`, created when missing; its key string is built only then (or taken back
+    // from `deleted`). The slot is marked changed.
+    Slot& Touch(std::string_view key) {
+        auto it = values.lower_bound(key);
+        if (it == values.end() || it->first != key) {
+            std::string owned;
+            if (auto d = deleted.find(key); d != deleted.end())
+                owned = std::move(deleted.extract(d).value());
+            else
+                owned = std::string(key);
+            it = values.emplace_hint(it, std::move(owned), Slot{});
+        }
+        it->second.dirty = true;
+        return it->second;
     }
 };
 
@@ -304,43 +402,47 @@ SettingsStore::SettingsStore(std::filesystem::path databasePath)
 
 SettingsStore::~SettingsStore() {
     // Like the platform store, unsaved changes are written when the program closes normally.
-    if (dirty_ && impl_->db) Flush();
+    if (dirty_ && impl_->Writable()) Flush();
     delete impl_;
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
+    const int* v = std::get_if<int>(&it->second.value);
     return v ? *v : defaultValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
+    const float* v = std::get_if<float>(&it->second.value);
     return v ? *v : defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return std::string(defaultValue);
-    const std::string* v = std::get_if<std::string>(&it->second);
+    const std::string* v = std::get_if<std::string>(&it->second.value);
     return v ? *v : std::string(defaultValue);
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
-    impl_->values.insert_or_assign(std::string(key), value);
+    impl_->Touch(key).value = value;
     dirty_ = true;
 }
 
 void SettingsStore::SetFloat(std::string_view key, float value) {
-    impl_->values.insert_or_assign(std::string(key), value);
+    impl_->Touch(key).value = value;
     dirty_ = true;
 }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
-    impl_->values.insert_or_assign(std::string(key), std::string(value));
+    Value& v = impl_->Touch(key).value;
+    if (auto* text = std::get_if<std::string>(&v))
+        text->assign(value);  // reuses the old text's buffer
+    else
+        v.emplace<std::string>(value);
     dirty_ = true;
 }
 
@@ -351,20 +453,24 @@ bool SettingsStore::HasKey(std::string_view key) const {
 void SettingsStore::DeleteKey(std::string_view key) {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return;
-    impl_->values.erase(it);
+    auto node = impl_->values.extract(it);
+    // After a DeleteAll the table is emptied anyway; without a database there is nothing to delete.
+    if (!impl_->cleared && impl_->Writable()) impl_->deleted.insert(std::move(node.key()));
     dirty_ = true;
 }
 
 void SettingsStore::DeleteAll() {
-    if (impl_->values.empty()) return;
+    if (impl_->values.empty() && impl_->deleted.empty()) return;
     impl_->values.clear();
+    impl_->deleted.clear();
+    impl_->cleared = true;
     dirty_ = true;
 }
 
 std::optional<SettingsStore::Value> SettingsStore::Get(std::string_view key) const {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return std::nullopt;
-    return it->second;
+    return it->second.value;
 }
 
 bool SettingsStore::Flush() {
@@ -372,15 +478,34 @@ bool SettingsStore::Flush() {
         dirty_ = false;  // an in-memory store has nowhere else to go
         return true;
     }
-    if (!impl_->db) {
+    if (!impl_->Writable()) {
         fmt::print(stderr, "SettingsStore: settings not saved to {}: the database is unavailable ({})\n",
                    path_, lastError_);
         return false;
     }
     if (!dirty_) return true;
+    if (impl_->db && impl_->FileMoved()) {
+        // Writing on would only reach the old file; the state goes to whatever is at the path now.
+        fmt::print(stderr, "SettingsStore: {} was moved or replaced while open; saving everything there anew\n",
+                   path_);
+        impl_->Close();
+        impl_->reopen = true;
+        impl_->RewriteAll();
+    }
+    if (!impl_->db) {
+        if (SqlError e = impl_->Open(path_, /*load=*/false)) {
+            impl_->Close();
+            lastError_ = fmt::format("saving settings to {} failed: the database could not be opened again: {}",
+                                     path_, e.message);
+            fmt::print(stderr, "SettingsStore: {}; the changes stay pending\n", lastError_);
+            return false;
+        }
+        impl_->reopen = false;
+    }
     if (SqlError e = impl_->Write()) {
         lastError_ = fmt::format("saving settings to {} failed: {}", path_, e.message);
-        fmt::print(stderr, "SettingsStore: {}; the last saved state is kept\n", lastError_);
+        fmt::print(stderr, "SettingsStore: {}; the last saved state is kept and the changes stay pending\n",
+                   lastError_);
         return false;
     }
     dirty_ = false;
@@ -390,7 +515,7 @@ bool SettingsStore::Flush() {
 std::vector<SettingsStore::Entry> SettingsStore::All() const {
     std::vector<Entry> out;
     out.reserve(impl_->values.size());
-    for (const auto& [k, v] : impl_->values) out.push_back({k, v});
+    for (const auto& [k, slot] : impl_->values) out.push_back({k, slot.value});
     return out;
 }
 

@@ -16,6 +16,7 @@ public:
     struct Entry {
         std::string key;
         Value value;
+        friend bool operator==(const Entry&, const Entry&) = default;
     };
 
     // An empty path keeps everything in memory (tests); otherwise the database is opened
@@ -39,8 +40,11 @@ public:
     void DeleteAll();
     std::optional<Value> Get(std::string_view key) const;
 
-    // Writes the in-memory state to disk in one transaction. False (and a log line) on failure,
-    // including when the store has no database; the previous flushed state then stays intact.
+    // Writes what changed since the last successful flush (set and deleted keys) to disk in one
+    // transaction, so keys another process wrote meanwhile survive. False (and a log line) on
+    // failure, including when the store has no database; the previous flushed state then stays
+    // intact and the changes stay pending for the next flush. When the file was moved or replaced
+    // while open, the next flush writes the whole state to whatever the path holds then.
     // Not thread-safe: use the store from the main thread.
     bool Flush();
     bool dirty() const { return dirty_; }
