@@ -302,8 +302,4 @@ void Bee::LateFrameUpdate() {
     honeyCollectedInFrame = 0;
 }
 
-void Bee::Draw(IRenderer& r) {
-    if (vault) vault->Draw(r);
-}
-
 }  // namespace zumbra::game

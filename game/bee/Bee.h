@@ -72,7 +72,6 @@ public:
     void Init();
     void UpdateBee();
     void LateFrameUpdate() override;
-    void Draw(IRenderer& r) override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 

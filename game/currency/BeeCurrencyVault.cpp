@@ -150,9 +150,4 @@ void BeeCurrencyVault::FrameUpdate() {
     }
 }
 
-void BeeCurrencyVault::Draw(IRenderer& r) {
-    honeyStack->Draw(r);
-    if (doingTransfer && showStream) stream.Draw(r);
-}
-
 }  // namespace zumbra::game

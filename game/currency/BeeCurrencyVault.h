@@ -7,10 +7,6 @@
 #include "game/currency/CurrencyTransfer.h"
 #include "game/currency/CurrencyVault.h"
 
-namespace zumbra {
-class IRenderer;
-}
-
 namespace zumbra::game {
 
 class HoneyStack;
@@ -52,8 +48,8 @@ public:
     bool IsBusy() const { return doingTransfer; }
     // Advances a running transfer and its stream.
     void FrameUpdate();
-    // The stack and, while it flies, the stream.
-    void Draw(IRenderer& r);
+    // The stream is on screen only while a transfer that shows one runs.
+    bool StreamShown() const { return doingTransfer && showStream; }
     // "Honey", "MoneyFloat", "DiamondsFloat" from the real values.
     void Save() const;
     void Load();

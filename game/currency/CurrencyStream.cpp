@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
 
 namespace zumbra::game {
 
@@ -41,10 +39,10 @@ void CurrencyStream::Update(float dt) {
     }
 }
 
-void CurrencyStream::Draw(IRenderer& r) {
+bool CurrencyStream::UpdateMatrices(float height) {
     SceneObject* s = sourceObject.get();
     SceneObject* t = targetObject.get();
-    if (count == 0 || !s || !t) return;
+    if (count == 0 || !s || !t) return false;
     const glm::vec3 a = s->position();
     const glm::vec3 d = t->position() - a;
     for (int i = 0; i < count; ++i) {
@@ -52,9 +50,9 @@ void CurrencyStream::Draw(IRenderer& r) {
         const float k = 2.0f * p - 1.0f;
         glm::mat4& m = matrices[std::size_t(i)];
         m = glm::mat4(1.0f);
-        m[3] = glm::vec4(a + d * p + glm::vec3(0.0f, streamHeight * (1.0f - k * k), 0.0f), 1.0f);
+        m[3] = glm::vec4(a + d * p + glm::vec3(0.0f, height * (1.0f - k * k), 0.0f), 1.0f);
     }
-    if (mesh && material) r.DrawMeshInstanced(*mesh, *material, matrices.data(), count);
+    return true;
 }
 
 }  // namespace zumbra::game

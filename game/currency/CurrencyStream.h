@@ -7,7 +7,6 @@
 #include "engine/core/SceneObject.h"
 
 namespace zumbra {
-class IRenderer;
 struct Mesh;
 struct Material;
 }  // namespace zumbra
@@ -15,7 +14,8 @@ struct Material;
 namespace zumbra::game {
 
 // Currency items flying in an arc between two placements: at most `size` in the air, launched
-// `timeInterval` of a flight apart. Fixed arrays, swap-with-last removal, one instanced draw.
+// `timeInterval` of a flight apart. Fixed arrays, swap-with-last removal. Shown by
+// CurrencyStreamVisual.
 class CurrencyStream {
 public:
     static constexpr int kSlots = 14;
@@ -27,8 +27,9 @@ public:
                std::shared_ptr<Material> material);
     // Advances flights and launches items.
     void Update(float dt);
-    // Places the flying items between the ends as they are now and draws them.
-    void Draw(IRenderer& r);
+    // Places the flying items between the ends as they are now, raised by `height` at mid-flight.
+    // False (nothing to show) when none flies or an end is gone.
+    bool UpdateMatrices(float height = streamHeight);
 
     int size;
     float speed;             // flight progress per second

@@ -162,12 +162,4 @@ void FlowersManager::LateFrameUpdate() {
     }
 }
 
-void FlowersManager::Draw(IRenderer& r) {
-    for (const FlowerDef* d : {&smallFlower, &middleFlower, &bigFlower}) {
-        if (!d->meshSet) continue;
-        d->meshSet->rendererA->Draw(r);
-        d->meshSet->rendererB->Draw(r);
-    }
-}
-
 }  // namespace zumbra::game

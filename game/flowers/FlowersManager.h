@@ -59,7 +59,7 @@ struct FlowerDef {
 };
 
 // The world's three flower types and base timings, merged with the world's balance record;
-// advances and draws the falling petals after every per-frame step.
+// advances the falling petals after every per-frame step (FallingPetalsVisual draws them).
 class FlowersManager : public Behaviour {
 public:
     static FlowersManager* instance;
@@ -78,7 +78,6 @@ public:
     const FlowerDef& Def(int flowerType) const;
 
     void LateFrameUpdate() override;
-    void Draw(IRenderer& r) override;
 
 private:
     bool initialized_ = false;

@@ -3,8 +3,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Random.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
 
 namespace zumbra::game {
 
@@ -47,11 +45,6 @@ void PetalRenderer::Update(float dt) {
         m[3] = glm::vec4(d.pos, 1.0f);
         ++i;
     }
-}
-
-void PetalRenderer::Draw(IRenderer& r) const {
-    if (petalsCount > 0 && petalMesh && petalMaterial)
-        r.DrawMeshInstanced(*petalMesh, *petalMaterial, matrices.data(), petalsCount);
 }
 
 }  // namespace zumbra::game

@@ -4,7 +4,6 @@
 #include <memory>
 
 namespace zumbra {
-class IRenderer;
 struct Mesh;
 struct Material;
 }  // namespace zumbra
@@ -18,8 +17,8 @@ struct PetalData {
     float age = 0.0f;  // seconds left
 };
 
-// Falling petals of one petal mesh: at most 150, packed at the front, aging faster when crowded,
-// drawn with one instanced call.
+// Falling petals of one petal mesh: at most 150, packed at the front, aging faster when crowded.
+// FallingPetalsVisual draws the live ones with the petal mesh and material.
 class PetalRenderer {
 public:
     static constexpr int maxCount = 150;
@@ -35,7 +34,6 @@ public:
     // False (and nothing shown) when 150 are already falling.
     bool Add(const glm::mat4& placement, const glm::vec3& direction);
     void Update(float dt);
-    void Draw(IRenderer& r) const;
 };
 
 }  // namespace zumbra::game

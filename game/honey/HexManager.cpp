@@ -2,7 +2,6 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/render/Renderer.h"
 #include "game/bee/Bee.h"
 #include "game/core/GameAssets.h"
 #include "game/core/PlayerData.h"
@@ -111,13 +110,6 @@ void HexManager::FrameUpdate(float dt) {
         s = glm::mat4(1.0f);
         s[3] = glm::vec4(h.position.x, 0.05f, h.position.z, 1.0f);
     }
-}
-
-void HexManager::Draw(IRenderer& r) {
-    if (pointsCount == 0) return;
-    if (shadowMesh && shadowMaterial)
-        r.DrawMeshInstanced(*shadowMesh, *shadowMaterial, shadows.data(), pointsCount);
-    if (hexMesh && hexMaterial) r.DrawMeshInstanced(*hexMesh, *hexMaterial, matrices.data(), pointsCount);
 }
 
 }  // namespace zumbra::game

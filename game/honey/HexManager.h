@@ -4,7 +4,6 @@
 #include <memory>
 
 namespace zumbra {
-class IRenderer;
 struct Mesh;
 struct Material;
 }  // namespace zumbra
@@ -24,7 +23,8 @@ struct HexData {
 };
 
 // Every honey hex of the world in flight or on the ground: thrown by flowers, pulled in by the
-// bee's magnet, turned into honey on contact. Fixed arrays, swap-with-last removal.
+// bee's magnet, turned into honey on contact. Fixed arrays, swap-with-last removal. The
+// placements are kept here; HoneyHexesVisual draws them.
 class HexManager {
 public:
     static constexpr int MAX_HEX_COUNT = 200;
@@ -56,8 +56,6 @@ public:
     bool Add(int count, const glm::vec3& position, int hexValue, Island* island);
     void FrameUpdate();
     void FrameUpdate(float dt);
-    // Shadows, then hexes: one instanced draw each.
-    void Draw(IRenderer& r);
 
     int GetHexesCount() const { return pointsCount; }
     const HexData* GetHexesData() const { return data.data(); }

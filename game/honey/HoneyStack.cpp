@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/currency/CurrencyVault.h"
 #include "game/core/StoredKeys.h"
@@ -72,13 +70,6 @@ void HoneyStack::UpdateMatrices(const glm::vec3& base) {
         m = glm::mat4(1.0f);
         m[3] = glm::vec4(base + positions[std::size_t(i)], 1.0f);
     }
-}
-
-void HoneyStack::Draw(IRenderer& r) {
-    if (count == 0) return;
-    SceneObject* a = anchor.get();
-    UpdateMatrices(a ? a->position() : glm::vec3(0.0f));
-    if (mesh && material) r.DrawMeshInstanced(*mesh, *material, matrices.data(), count);
 }
 
 }  // namespace zumbra::game

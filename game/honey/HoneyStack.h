@@ -7,7 +7,6 @@
 #include "engine/core/SceneObject.h"
 
 namespace zumbra {
-class IRenderer;
 struct Mesh;
 struct Material;
 }  // namespace zumbra
@@ -17,7 +16,8 @@ namespace zumbra::game {
 class CurrencyVault;
 
 // The honeycomb tower of hexes on the bee's back: one hex per honey hex picked up, at most 51,
-// shrinking in proportion when honey is paid out. The count is stored as "StackSize".
+// shrinking in proportion when honey is paid out. The count is stored as "StackSize". Shown by
+// HoneyStackVisual.
 class HoneyStack {
 public:
     static constexpr int totalCount = 51;
@@ -41,9 +41,7 @@ public:
     // Stack hexes that go with paying out c honey: trunc(c × count / shown honey), at least 1
     // while the stack is not empty, never more than the stack holds.
     int GetHexesFromHoneyStack(int c) const;
-    // Places the first `count` matrices at the anchor's position now and draws them.
-    void Draw(IRenderer& r);
-    // Only the placement (the matrices the draw uses).
+    // Places the first `count` matrices at `base` (the anchor's position when drawn).
     void UpdateMatrices(const glm::vec3& base);
 
 private:

@@ -13,6 +13,10 @@
 #include "game/camera/CameraManager.h"
 #include "game/flowers/Flower.h"
 #include "game/honey/HexManager.h"
+#include "game/visual/CurrencyStreamVisual.h"
+#include "game/visual/FallingPetalsVisual.h"
+#include "game/visual/HoneyHexesVisual.h"
+#include "game/visual/HoneyStackVisual.h"
 #include "game/visual/IslandMaterials.h"
 #include "game/camera/WaterScaler.h"
 #include "game/core/BgrUpdateManager.h"
@@ -72,6 +76,7 @@ void GameManager::OnDestroy() {
     inventory.reset();
     helperBeesManager.reset();
     bgrUpdateManger.reset();
+    if (HoneyHexesVisual* v = hexesVisual_.get()) v->hexManager = nullptr;
     hexManager.reset();
     cameraManager.reset();
     playerData.reset();
@@ -128,7 +133,22 @@ void GameManager::Init() {
         ambientClip = GameAudioSource::NewAudioSource(nullptr, settings.Ambient->name, 0, 0,
                                                       settings.audioVolume * 0.3f, settings.Ambient, true, true,
                                                       false, 0);
+    AttachVisuals(bee);
     initialized_ = true;
+}
+
+// The managers keep the state; these draw it. Headless runs get them too: the null renderer
+// counts their draws.
+void GameManager::AttachVisuals(Bee* bee) {
+    auto* hexes = object().AddBehaviour<HoneyHexesVisual>();
+    hexes->hexManager = hexManager.get();
+    hexesVisual_ = hexes;
+    if (bee) {
+        bee->object().AddBehaviour<HoneyStackVisual>()->bee = bee;
+        bee->object().AddBehaviour<CurrencyStreamVisual>()->bee = bee;
+    }
+    if (FlowersManager* flowersManager = FlowersManager::instance)
+        flowersManager->object().AddBehaviour<FallingPetalsVisual>()->flowers = flowersManager;
 }
 
 void GameManager::PrepareAlwaysUpdateList() {
@@ -161,10 +181,6 @@ void GameManager::FrameUpdate() {
     tutorialManager->FrameUpdate();    // 8
     Audio();                           // 9
     CheckEattenFlowersCount();         // 10
-}
-
-void GameManager::Draw(IRenderer& r) {
-    if (hexManager) hexManager->Draw(r);
 }
 
 void GameManager::Audio() {

@@ -25,6 +25,7 @@ class Flower;
 class GameItem;
 class HelperBeesManager;
 class HexManager;
+class HoneyHexesVisual;
 class ICameraAnimatorTarget;
 class InteractiveObject;
 class Inventory;
@@ -69,7 +70,6 @@ public:
     void OnDestroy() override;
     void Init();
     void FrameUpdate() override;
-    void Draw(IRenderer& r) override;  // the flying honey hexes
 
     void LoadWorldBalance();
     void NotifyBridgesAboutLevelChange(int level);
@@ -86,9 +86,11 @@ private:
     void PrepareCameraTargets();
     void Audio();
     void CheckEattenFlowersCount();
+    void AttachVisuals(Bee* bee);
     std::uint64_t pauseToken_ = 0, quitToken_ = 0;
     bool initialized_ = false;
     Ref<SceneObject> exitHintPanel_;
+    Ref<HoneyHexesVisual> hexesVisual_;
 };
 
 }  // namespace zumbra::game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Renderer.h"
+#include "game/honey/HexManager.h"
 #include "game/visual/VisualAssets.h"
 
 namespace zumbra::game {
@@ -27,15 +28,19 @@ void HoneyHexesVisual::Set(int i, const glm::vec3& p, float s) {
     shadows_[std::size_t(i)] = sh;
 }
 
-void HoneyHexesVisual::DrawHexes(IRenderer& r, const glm::mat4* hexes, const glm::mat4* shadows, int count) {
-    if (count <= 0) return;
-    const VisualAssets& a = VisualAssets::Get();
-    if (shadows) r.DrawMeshInstanced(*a.roundShadow, *a.shadow, shadows, count);
-    if (hexes) r.DrawMeshInstanced(*a.honeyHex, *a.honey, hexes, count);
-}
-
 void HoneyHexesVisual::Draw(IRenderer& r) {
-    DrawHexes(r, hexes_.data(), shadows_.data(), count_);
+    if (const HexManager* m = hexManager) {
+        const int n = m->GetHexesCount();
+        if (n == 0) return;
+        if (m->shadowMesh && m->shadowMaterial)
+            r.DrawMeshInstanced(*m->shadowMesh, *m->shadowMaterial, m->shadows.data(), n);
+        if (m->hexMesh && m->hexMaterial) r.DrawMeshInstanced(*m->hexMesh, *m->hexMaterial, m->matrices.data(), n);
+        return;
+    }
+    if (count_ <= 0) return;
+    const VisualAssets& a = VisualAssets::Get();
+    r.DrawMeshInstanced(*a.roundShadow, *a.shadow, shadows_.data(), count_);
+    r.DrawMeshInstanced(*a.honeyHex, *a.honey, hexes_.data(), count_);
 }
 
 }  // namespace zumbra::game

@@ -6,12 +6,16 @@
 
 namespace zumbra::game {
 
+class HexManager;
+
 // Loose honey hexes with their round shadows on the ground: fixed arrays of 200, the first
-// `count` drawn as two instanced draws (shadows, then hexes).
+// `count` drawn as two instanced draws (shadows, then hexes). Bound to the world's HexManager it
+// draws the flying hexes instead, with the manager's placements, meshes and materials.
 class HoneyHexesVisual : public Behaviour {
 public:
     static constexpr int kCapacity = 200;
     float groundHeight = 0.05f;
+    const HexManager* hexManager = nullptr;  // set and cleared by its owner
 
     void Clear() { count_ = 0; }
     bool Add(const glm::vec3& position, float scale);  // false when full
@@ -20,9 +24,6 @@ public:
     void SetCount(int n);
 
     void Draw(IRenderer& r) override;
-
-    // Draws any hex set the same way (for rule objects that keep their own matrices).
-    static void DrawHexes(IRenderer& r, const glm::mat4* hexes, const glm::mat4* shadows, int count);
 
 private:
     std::array<glm::mat4, kCapacity> hexes_{};

@@ -3,40 +3,30 @@
 #include <algorithm>
 
 #include "engine/render/Renderer.h"
+#include "game/bee/Bee.h"
 #include "game/visual/VisualAssets.h"
 
 namespace zumbra::game {
 
 glm::vec3 HoneyStackVisual::SlotOffset(int i) {
-    if (i <= 0) return {0, 0, 0};
-    const int k = (i - 1) / 5, j = (i - 1) % 5;
-    if (k >= kLevels) return SlotOffset(kCapacity - 1);
-    const float h = 1.2f * float(2 * k + 1), h2 = 1.2f * float(2 * k + 2);
-    switch (j) {
-        case 0:
-            return {-0.6928203f, h, 0};
-        case 1:
-            return {0.6928203f, h, 0};
-        case 2:
-            return {0, h2, 0};
-        case 3:
-            return {-1.3856406f, h2, 0};
-        default:
-            return {1.3856406f, h2, 0};
-    }
+    static const HoneyStack layout;
+    return layout.positions[std::size_t(std::clamp(i, 0, kCapacity - 1))];
 }
 
 void HoneyStackVisual::Draw(IRenderer& r) {
-    const int n = std::clamp(count, 0, kCapacity);
-    if (n == 0) return;
-    const glm::vec3 base = object().position();
-    for (int i = 0; i < n; ++i) {
-        glm::mat4 m(1.0f);
-        m[3] = glm::vec4(base + SlotOffset(i), 1.0f);
-        matrices_[std::size_t(i)] = m;
+    if (Bee* b = bee.get()) {
+        HoneyStack& s = b->honeyStack;
+        if (s.count == 0) return;
+        SceneObject* anchor = s.anchor.get();
+        s.UpdateMatrices(anchor ? anchor->position() : glm::vec3(0.0f));
+        if (s.mesh && s.material) r.DrawMeshInstanced(*s.mesh, *s.material, s.matrices.data(), s.count);
+        return;
     }
+    own_.count = std::clamp(count, 0, kCapacity);
+    if (own_.count == 0) return;
+    own_.UpdateMatrices(object().position());
     const VisualAssets& a = VisualAssets::Get();
-    r.DrawMeshInstanced(*a.honeyHex, *a.honey, matrices_.data(), n);
+    r.DrawMeshInstanced(*a.honeyHex, *a.honey, own_.matrices.data(), own_.count);
 }
 
 }  // namespace zumbra::game

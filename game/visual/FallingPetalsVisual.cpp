@@ -1,0 +1,20 @@
+#include "game/visual/FallingPetalsVisual.h"
+
+#include "engine/render/Renderer.h"
+#include "game/flowers/FlowerMeshSet.h"
+#include "game/flowers/FlowersManager.h"
+
+namespace zumbra::game {
+
+void FallingPetalsVisual::Draw(IRenderer& r) {
+    const FlowersManager* m = flowers.get();
+    if (!m) return;
+    for (const FlowerDef* d : {&m->smallFlower, &m->middleFlower, &m->bigFlower}) {
+        if (!d->meshSet) continue;
+        for (const PetalRenderer* p : {d->meshSet->rendererA.get(), d->meshSet->rendererB.get()})
+            if (p->petalsCount > 0 && p->petalMesh && p->petalMaterial)
+                r.DrawMeshInstanced(*p->petalMesh, *p->petalMaterial, p->matrices.data(), p->petalsCount);
+    }
+}
+
+}  // namespace zumbra::game
