@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Paths.h"
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
@@ -122,57 +124,6 @@ double Widen(float f) {
     if (ec == std::errc()) std::from_chars(buf, end, d);
     return d;
 }
-
-// Built-in records, keys in record order.
-constexpr std::string_view kWorld2 =
-    R"({"bridges":[{"price":5,"level":1},{"price":20,"level":1},{"price":200,"level":1}],)"
-    R"("exitPrice":500,"priceMultiplier":1,"flowerBaseEatTime":1,"flowerBaseHexInterval":2,)"
-    R"("flowerBaseReviveTime":20,"flowers":[)"
-    R"({"small":{"eatTimeMultiplier":1,"totalHoney":5,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":1.5,"totalHoney":10,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":1.5,"totalHoney":10,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":2,"totalHoney":20,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":2,"totalHoney":20,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":2.5,"totalHoney":40,"reviveTimeMultiplier":1}}],)"
-    R"("helperBeeEatingMultiplier":0.2,"helperBeeDuration":300,"blueBeeEatingMultiplier":0.5})";
-
-constexpr std::string_view kWorld3 =
-    R"({"bridges":[{"price":20,"level":1},{"price":200,"level":1},{"price":100,"level":1}],)"
-    R"("exitPrice":250,"priceMultiplier":1,"flowerBaseEatTime":1,"flowerBaseHexInterval":2,)"
-    R"("flowerBaseReviveTime":20,"flowers":[)"
-    R"({"small":{"eatTimeMultiplier":1,"totalHoney":5,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":1.5,"totalHoney":10,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":1.5,"totalHoney":15,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":2,"totalHoney":30,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":2.5,"totalHoney":20,"reviveTimeMultiplier":2},)"
-    R"("big":{"eatTimeMultiplier":3,"totalHoney":40,"reviveTimeMultiplier":2}}],)"
-    R"("helperBeeEatingMultiplier":0.2,"helperBeeDuration":300,"blueBeeEatingMultiplier":0.5})";
-
-constexpr std::string_view kWorld4 =
-    R"({"bridges":[{"price":50,"level":7},{"price":100,"level":8},{"price":500,"level":8}],)"
-    R"("exitPrice":1500,"priceMultiplier":1,"flowerBaseEatTime":3,"flowerBaseHexInterval":2,)"
-    R"("flowerBaseReviveTime":230,"flowers":[)"
-    R"({"small":{"eatTimeMultiplier":1,"totalHoney":10,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":2,"totalHoney":20,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":2,"totalHoney":40,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":4,"totalHoney":80,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":3,"totalHoney":120,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":6,"totalHoney":240,"reviveTimeMultiplier":1}}],)"
-    R"("helperBeeEatingMultiplier":0.3,"helperBeeDuration":120,"blueBeeEatingMultiplier":1})";
-
-constexpr std::string_view kWorld5 =
-    R"({"bridges":[{"price":100,"level":11},{"price":100,"level":14},{"price":100,"level":12},)"
-    R"({"price":200,"level":13},{"price":500,"level":12},{"price":500,"level":14},{"price":100,"level":10}],)"
-    R"("exitPrice":20000,"priceMultiplier":1,"flowerBaseEatTime":3,"flowerBaseHexInterval":2,)"
-    R"("flowerBaseReviveTime":230,"flowers":[)"
-    R"({"small":{"eatTimeMultiplier":1,"totalHoney":40,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":8,"totalHoney":130,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":2,"totalHoney":100,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":16,"totalHoney":260,"reviveTimeMultiplier":1}},)"
-    R"({"small":{"eatTimeMultiplier":3,"totalHoney":150,"reviveTimeMultiplier":1},)"
-    R"("big":{"eatTimeMultiplier":20,"totalHoney":400,"reviveTimeMultiplier":1}}],)"
-    R"("helperBeeEatingMultiplier":0.5,"helperBeeDuration":120,"blueBeeEatingMultiplier":1})";
-
 }  // namespace
 
 void FlowerVariant::MergeInto(float& eatTimeMultiplierValue, int& totalHoneyValue,
@@ -298,19 +249,33 @@ std::string WorldBalanceToJson(const WorldBalance& record) {
     return out.dump();
 }
 
-std::string_view DefaultBalanceText(int worldId) {
-    switch (worldId) {
-        case 2:
-            return kWorld2;
-        case 3:
-            return kWorld3;
-        case 4:
-            return kWorld4;
-        case 5:
-            return kWorld5;
-        default:
-            return {};
+std::filesystem::path DefaultBalancePath() {
+    return Paths::ContentDir() / "balance" / "worlds.json";
+}
+
+std::string DefaultBalanceText(int worldId) {
+    const std::filesystem::path path = DefaultBalancePath();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "World balance: cannot open " << path.string()
+                  << "; the worlds keep the values of their world files\n";
+        return {};
     }
+    // ordered_json keeps the keys as written, so a record reads back as the text it was.
+    const auto all = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (all.is_discarded() || !all.is_object()) {
+        std::cerr << "World balance: " << path.string()
+                  << " is not a JSON object of records; the worlds keep the values of their world files\n";
+        return {};
+    }
+    const auto it = all.find(std::to_string(worldId));
+    if (it == all.end()) return {};
+    if (!it->is_object()) {
+        std::cerr << "World balance: the record of world " << worldId << " in " << path.string()
+                  << " is not an object; the world keeps the values of its world file\n";
+        return {};
+    }
+    return it->dump();
 }
 
 std::string BalanceKey(int worldId) {
@@ -319,7 +284,8 @@ std::string BalanceKey(int worldId) {
 
 std::optional<WorldBalance> LoadWorldBalance(int worldId) {
     std::string key = BalanceKey(worldId);
-    std::string text = sdk::Helpers::GetRemoteParameter(key, DefaultBalanceText(worldId));
+    std::string text = sdk::Helpers::GetRemoteParameter(key, "");
+    if (text.empty()) text = DefaultBalanceText(worldId);
     if (text.empty()) return std::nullopt;
     std::string error;
     auto record = ParseWorldBalance(text, &error);

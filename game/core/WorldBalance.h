@@ -1,6 +1,7 @@
 #pragma once
 // A world's balance record. Every field is optional: a record applies only the fields it carries,
 // so a remote {"exitPrice":300} changes the exit and nothing else.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,8 +80,11 @@ std::optional<WorldBalance> ParseWorldBalance(std::string_view text, std::string
 // Compact JSON of the fields present, keys in record order.
 std::string WorldBalanceToJson(const WorldBalance& record);
 
-// The built-in record of worlds 2 to 5; "" for any other id.
-std::string_view DefaultBalanceText(int worldId);
+// content/balance/worlds.json: the built-in records by world id.
+std::filesystem::path DefaultBalancePath();
+// The world's built-in record as compact JSON; "" when the file has none. A file that is missing
+// or broken writes a line to stderr and gives "" (the world keeps its authored values).
+std::string DefaultBalanceText(int worldId);
 // "WORLD_ID_" + worldId + "_BALANCE"
 std::string BalanceKey(int worldId);
 // The remote record of the world, else its built-in default, parsed. A text that does not parse
