@@ -103,14 +103,40 @@ void Engine::RemoveFrameHook(int id) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.first == id; }), hooks_.end());
 }
 
-int Engine::AddInputHook(std::function<void()> hook) {
-    inputHooks_.emplace_back(++nextHook_, std::move(hook));
+int Engine::AddInputHook(std::function<void()> hook, int order) {
+    InputHook h{++nextHook_, order, std::move(hook)};
+    if (runningInputHooks_)
+        addedInputHooks_.push_back(std::move(h));
+    else
+        InsertInputHook(std::move(h));
     return nextHook_;
 }
 
+void Engine::InsertInputHook(InputHook h) {
+    auto at = std::upper_bound(inputHooks_.begin(), inputHooks_.end(), h.order,
+                               [](int order, const InputHook& o) { return order < o.order; });
+    inputHooks_.insert(at, std::move(h));
+}
+
 void Engine::RemoveInputHook(int id) {
-    inputHooks_.erase(std::remove_if(inputHooks_.begin(), inputHooks_.end(), [id](auto& h) { return h.first == id; }),
-                      inputHooks_.end());
+    for (auto* list : {&inputHooks_, &addedInputHooks_})
+        for (InputHook& h : *list)
+            if (h.id == id) h.removed = true;
+    if (!runningInputHooks_)
+        std::erase_if(inputHooks_, [](const InputHook& h) { return h.removed; });
+}
+
+void Engine::RunInputHooks() {
+    // The list stays put while hooks run: a hook may remove itself or others (a tapped button that
+    // closes its screen) without the next one being skipped.
+    runningInputHooks_ = true;
+    for (const InputHook& h : inputHooks_)
+        if (!h.removed) h.run();
+    runningInputHooks_ = false;
+    std::erase_if(inputHooks_, [](const InputHook& h) { return h.removed; });
+    for (InputHook& h : addedInputHooks_)
+        if (!h.removed) InsertInputHook(std::move(h));
+    addedInputHooks_.clear();
 }
 
 void Engine::RunCreates() {
@@ -170,7 +196,7 @@ void Engine::Frame(float dt) {
     }
 
     StepSubsystems(&EngineSubsystem::InputStep);
-    for (std::size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].second();
+    RunInputHooks();
     RunDelayedDestroys();
     RunCreates();
     ForEachActive([](Behaviour* b) { b->FrameUpdate(); });

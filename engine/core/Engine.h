@@ -119,9 +119,11 @@ public:
     // Called once per frame after the trigger step (main-thread dispatchers, plug-in messages).
     int AddFrameHook(std::function<void()> hook);
     void RemoveFrameHook(int id);
-    // Called right after the frame's input is made current, before any OnCreate or FrameUpdate
-    // (the UI takes the pointer events it hits here, so the game sees them marked consumed).
-    int AddInputHook(std::function<void()> hook);
+    // Called right after the frame's input is made current, before any OnCreate or FrameUpdate,
+    // lowest `order` first, then in the order added. The UI takes the pointer events it hits at
+    // order 0, so hooks after it and the game see them marked consumed. A hook added while the
+    // hooks run waits for the next frame; one removed meanwhile is not called again.
+    int AddInputHook(std::function<void()> hook, int order = 0);
     void RemoveInputHook(int id);
 
     // Application life: background / foreground / quit notifications.
@@ -181,7 +183,16 @@ private:
     };
     std::vector<DelayedDestroy> delayed_;
     std::vector<std::pair<int, std::function<void()>>> hooks_;
-    std::vector<std::pair<int, std::function<void()>>> inputHooks_;
+    struct InputHook {
+        int id = 0, order = 0;
+        std::function<void()> run;
+        bool removed = false;
+    };
+    void RunInputHooks();
+    void InsertInputHook(InputHook h);
+    std::vector<InputHook> inputHooks_;  // by order
+    std::vector<InputHook> addedInputHooks_;
+    bool runningInputHooks_ = false;
     int nextHook_ = 0;
     int screenWidth_, screenHeight_;
     Rect safeArea_{};

@@ -21,6 +21,22 @@ void TouchJoystick::OnCreate() {
     if (ring && handle) radius = (ring->sizeDelta.x - handle->sizeDelta.x) / 2.0f - 5.0f;
     if (radius <= 0.0f) radius = 1.0f;
     ShowImages(0.0f);
+    hookEngine_ = scene().engine();
+    if (hookEngine_) {
+        // Order 1: after the UI (order 0) has marked the events that hit it.
+        hookId_ = hookEngine_->AddInputHook(
+            [self = Ref<TouchJoystick>(this)] {
+                if (self && self->isActiveAndEnabled()) self->ProcessInput();
+            },
+            1);
+    }
+    // Made after this frame's input step: this frame's events are read now, before any FrameUpdate.
+    if (isActiveAndEnabled()) ProcessInput();
+}
+
+void TouchJoystick::OnDestroy() {
+    if (hookEngine_ && hookId_ >= 0 && Engine::Current() == hookEngine_) hookEngine_->RemoveInputHook(hookId_);
+    hookId_ = -1;
 }
 
 void TouchJoystick::ShowImages(float alpha) {
@@ -45,7 +61,7 @@ void TouchJoystick::Up() {
     if (RectFrame* h = handle.get()) h->anchoredPosition = {0.0f, 0.0f};
 }
 
-void TouchJoystick::FrameUpdate() {
+void TouchJoystick::ProcessInput() {
     Engine* e = scene().engine();
     if (!e) return;
     Input& in = e->input();

@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 
 namespace zumbra {
+class Engine;
 class RectFrame;
 }
 
@@ -11,7 +12,8 @@ namespace zumbra::game {
 
 // The floating on-screen joystick: appears where the finger goes down, follows a finger that
 // drags too far. `xy` is its output: direction and strength, length at most 1. Headless runs
-// set Input::scriptedStick instead of touching.
+// set Input::scriptedStick instead of touching. It reads each frame's input in the engine's input
+// step, after the UI has taken the events it hit, so every FrameUpdate sees this frame's `xy`.
 class TouchJoystick : public Behaviour {
 public:
     static TouchJoystick* instance;
@@ -27,12 +29,15 @@ public:
     bool isTouching = false;
 
     void OnCreate() override;
-    void FrameUpdate() override;
+    void OnDestroy() override;
 
 private:
+    void ProcessInput();
     void Down(const glm::vec2& at);
     void Up();
     void ShowImages(float alpha);
+    Engine* hookEngine_ = nullptr;
+    int hookId_ = -1;
 };
 
 }  // namespace zumbra::game

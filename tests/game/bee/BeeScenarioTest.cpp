@@ -79,7 +79,7 @@ TEST_F(BeeWorld, ReleasedAtFullSpeedTheBeeStopsIn018Seconds) {
         Frames(int(1.0f / dt));
         EXPECT_FLOAT_EQ(bee->speed, 18.0f) << dt;
         Stick(0, 0);
-        // Counted from the first frame that sees the released stick (the joystick may run after the bee).
+        // Counted from the first frame that sees the released stick.
         int frames = 0;
         while (bee->speed > 0 && frames < 1000) {
             Frames(1);
@@ -128,11 +128,10 @@ TEST_F(BeeWorld, FlowersWithinFiveUnitsAreEatenOnlyAtRest) {
     PlaceBee(target->object().position() - glm::vec3(3, 0, 0), "Island_0_1");
     Stick(0, -1);
     Frames(1);
-    Stick(0, 0);
-    Frames(1);
     EXPECT_GT(bee->speed, 0.0f);
     EXPECT_FALSE(bee->isEating);
     EXPECT_FALSE(target->isEatingByPlayer);
+    Stick(0, 0);
     Frames(3);
     EXPECT_EQ(bee->speed, 0.0f);
     EXPECT_TRUE(bee->isEating);
