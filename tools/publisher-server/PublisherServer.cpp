@@ -14,6 +14,14 @@
 #include <sstream>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is not built with ThreadSanitizer, so the locking inside it is invisible to
+// the sanitizer; what races between its own threads is its business, not ours.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}
+#endif
+
 namespace zumbra::publisher {
 
 namespace {
@@ -365,7 +373,10 @@ void PublisherServer::State::Control(const ServerRequest& request, ServerReply& 
     if (body.is_discarded() || !body.is_object()) body = Json::object();
     auto param = [&](const std::string& name) -> std::string {
         if (auto it = request.params.find(name); it != request.params.end()) return it->second;
-        if (auto it = body.find(name); it != body.end() && it->is_string()) return it->get<std::string>();
+        if (auto it = body.find(name); it != body.end()) {
+            if (it->is_string()) return it->get<std::string>();
+            if (it->is_number_integer()) return std::to_string(it->get<long long>());
+        }
         return {};
     };
     const std::string path = param("path");

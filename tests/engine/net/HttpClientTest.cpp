@@ -49,7 +49,6 @@ class ThreadHttpClient : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile(root_.path() / "assets" / "hello.txt", "hello");
-        WriteFile(root_.path() / "assets" / "big.bin", testing::Pattern(3 * 1024 * 1024 + 17));
         server_.AddRoute("POST", "/echo", [](const publisher::ServerRequest& request, publisher::ServerReply& reply) {
             reply.contentType = request.Header("Content-Type");
             reply.body = request.method + " " + request.body;
@@ -61,6 +60,7 @@ protected:
         server_.Stop();
     }
     std::string Url(const std::string& path) const { return server_.BaseUrl() + path; }
+    void ServeBigFile() { WriteFile(root_.path() / "assets" / "big.bin", testing::Pattern(3 * 1024 * 1024 + 17)); }
     HttpResponse Fetch(HttpRequest request) {
         Results results;
         client_->Send(std::move(request), results.Collector());
@@ -103,6 +103,7 @@ TEST_F(ThreadHttpClient, PostsItsBodyAndHeaders) {
 }
 
 TEST_F(ThreadHttpClient, WritesASuccessfulBodyToTheDestinationAndKeepsErrorsInMemory) {
+    ServeBigFile();
     HttpRequest request;
     request.url = Url("/assets/big.bin");
     request.destination = out_.path() / "deep" / "big.bin";
@@ -209,6 +210,7 @@ TEST_F(ThreadHttpClient, ACancelledTransferCompletesOnceAsCancelled) {
 }
 
 TEST_F(ThreadHttpClient, CompletionsAndProgressGoThroughTheDispatcher) {
+    ServeBigFile();
     std::mutex mutex;
     std::vector<std::function<void()>> queued;
     HttpClient client([&](std::function<void()> call) {

@@ -259,6 +259,36 @@ TEST(ThreadPublisherServer, HoldsRequestsUntilReleasedOneByOne) {
     server.Stop();
 }
 
+TEST(ThreadPublisherServer, TheControlEndpointsHoldReleaseAndReset) {
+    TempDir root("publisher-control");
+    WriteFile(root.path() / "assets" / "a.bin", "a");
+    PublisherServer server({.root = root.path()});
+    ASSERT_TRUE(server.Start());
+    const std::string base = server.BaseUrl();
+    HttpClient control;
+    std::atomic<int> answered{0};
+    {
+        HttpClient client;
+        Post(control, base + "/_control/hold", R"({"path": "/assets/a.bin"})");
+        for (int i = 0; i < 2; ++i) {
+            HttpRequest request;
+            request.url = base + "/assets/a.bin";
+            client.Send(request, [&](const HttpResponse& r) { answered += r.ok(); });
+        }
+        ASSERT_TRUE(server.WaitForHeld("/assets/a.bin", 2, std::chrono::seconds(5)));
+        EXPECT_EQ(nlohmann::json::parse(Get(control, base + "/_control/held?path=/assets/a.bin").body).at("held"), 2);
+        Post(control, base + "/_control/release", R"({"path": "/assets/a.bin", "count": 1})");
+        EXPECT_TRUE(PumpUntil([&] { return answered.load() == 1; }));
+        Post(control, base + "/_control/reset", "{}");
+        EXPECT_TRUE(PumpUntil([&] { return answered.load() == 2; }));
+    }
+    const auto log = nlohmann::json::parse(Get(control, base + "/_control/requests").body);
+    ASSERT_TRUE(log.is_array());
+    EXPECT_EQ(log.size(), 2u) << "after the reset: the reset itself, and the held request it let go";
+    EXPECT_EQ(Get(control, base + "/assets/a.bin").body, "a") << "no hold after a reset";
+    server.Stop();
+}
+
 TEST(ThreadPublisherServer, StoppingReleasesHeldRequests) {
     TempDir root("publisher-stop");
     PublisherServer server({.root = root.path()});
