@@ -1,5 +1,6 @@
 #include "apps/zumbra/Commands.h"
 
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <cmath>
@@ -96,38 +97,55 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 int RunSim(const std::vector<std::string>& args) {
     SessionOptions so;
     std::optional<std::filesystem::path> script, snapshot, savePrefs, screenshot, screenshotDir;
-    int extraFrames = 0, screenshotEvery = 0;
-    OptionReader r(args);
-    for (std::string o; r.Next(o);) {
-        if (o == "--world") so.world = r.Value(o);
-        else if (o == "--data-dir") so.dataDir = r.Value(o);
-        else if (o == "--prefs") so.prefsFile = r.Value(o);
-        else if (o == "--remote") so.remoteFile = r.Value(o);
-        else if (o == "--script") script = r.Value(o);
-        else if (o == "--frames") extraFrames = r.IntValue(o, 0, 10'000'000);
-        else if (o == "--dt") so.dt = float(r.DoubleValue(o, 0.0001, 1.0));
-        else if (o == "--seed") so.seed = std::uint32_t(r.IntValue(o, 0, 2147483647));
-        else if (o == "--snapshot") snapshot = r.Value(o);
-        else if (o == "--save-prefs") savePrefs = r.Value(o);
-        else if (o == "--screenshot") screenshot = r.Value(o);
-        else if (o == "--screenshot-every") {
-            screenshotEvery = r.IntValue(o, 1, 10'000'000);
-            screenshotDir = r.Value(o);
-        } else if (o == "--consent") {
-            const auto player = PopupPlayer::Parse(r.Value(o));
-            if (!player) throw UsageError("--consent takes accept, never or accept-after=SECONDS");
-            so.consent = *player;
-        } else if (o == "--ad-tracking") {
-            const auto setting = AdvertisingIdentifierQuery::Parse(r.Value(o));
-            if (!setting) throw UsageError("--ad-tracking takes enabled, limited or unavailable");
-            so.adTracking = *setting;
-        } else if (o == "--locale") {
-            so.locale = r.Value(o);
-            if (!DeviceLocale::Parse(*so.locale))
-                throw UsageError(fmt::format("--locale: \"{}\" is not a locale such as de-DE", *so.locale));
-        }
-        else throw UsageError(fmt::format("unknown option {}", o));
+    int extraFrames = 0, screenshotEvery = 0, seed = int(so.seed);
+    double dt = so.dt;
+    std::pair<int, std::filesystem::path> every;
+    std::string consent, adTracking;
+    CLI::App cmd("zumbra sim");
+    cmd.add_option("--world", so.world)->type_name("a world name");
+    cmd.add_option("--data-dir", so.dataDir)->type_name("a folder");
+    cmd.add_option("--prefs", so.prefsFile)->type_name("a file");
+    cmd.add_option("--remote", so.remoteFile)->type_name("a file");
+    cmd.add_option("--script", script)->type_name("a file");
+    WholeNumber(cmd.add_option("--frames", extraFrames)->type_name("a number of frames"), 0, 10'000'000);
+    auto* dtOption = Number(cmd.add_option("--dt", dt)->type_name("a time step in seconds"), 0.0001, 1.0);
+    WholeNumber(cmd.add_option("--seed", seed)->type_name("a whole number"), 0, 2147483647);
+    cmd.add_option("--snapshot", snapshot)->type_name("a file");
+    cmd.add_option("--save-prefs", savePrefs)->type_name("a file");
+    cmd.add_option("--screenshot", screenshot)->type_name("a .png file");
+    auto* everyOption = cmd.add_option("--screenshot-every", every)->type_name("a frame count and a folder");
+    WholeNumber(everyOption, 1, 10'000'000, 0);
+    cmd.add_option("--consent", consent)
+        ->type_name("accept, never or accept-after=SECONDS")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                return PopupPlayer::Parse(v) ? "" : "takes accept, never or accept-after=SECONDS";
+            },
+            ""));
+    cmd.add_option("--ad-tracking", adTracking)
+        ->type_name("enabled, limited or unavailable")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                return AdvertisingIdentifierQuery::Parse(v) ? "" : "takes enabled, limited or unavailable";
+            },
+            ""));
+    cmd.add_option("--locale", so.locale)
+        ->type_name("a locale such as de-DE")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (DeviceLocale::Parse(v)) return {};
+                return fmt::format("needs a locale such as de-DE, not \"{}\"", v);
+            },
+            ""));
+    ParseOptions(cmd, args);
+    if (dtOption->count()) so.dt = float(dt);
+    so.seed = std::uint32_t(seed);
+    if (everyOption->count()) {
+        screenshotEvery = every.first;
+        screenshotDir = every.second;
     }
+    if (!consent.empty()) so.consent = *PopupPlayer::Parse(consent);
+    if (!adTracking.empty()) so.adTracking = *AdvertisingIdentifierQuery::Parse(adTracking);
     std::vector<ScriptStep> steps;
     if (script) steps = ReadScript(*script);
 
@@ -179,14 +197,12 @@ int RunBalance(const std::vector<std::string>& args) {
     std::optional<std::filesystem::path> remote;
     std::optional<std::string> world;
     int levels = 10;
-    OptionReader r(args);
-    for (std::string o; r.Next(o);) {
-        if (o == "--world-id") worldId = r.IntValue(o, -1000000, 1000000);
-        else if (o == "--remote") remote = r.Value(o);
-        else if (o == "--levels") levels = r.IntValue(o, 1, 1000);
-        else if (o == "--world") world = r.Value(o);
-        else throw UsageError(fmt::format("unknown option {}", o));
-    }
+    CLI::App cmd("zumbra balance");
+    WholeNumber(cmd.add_option("--world-id", worldId)->type_name("a world id"), -1000000, 1000000);
+    cmd.add_option("--remote", remote)->type_name("a file");
+    WholeNumber(cmd.add_option("--levels", levels)->type_name("a number of levels"), 1, 1000);
+    cmd.add_option("--world", world)->type_name("a world name");
+    ParseOptions(cmd, args);
     if (!worldId && !world) throw UsageError("balance needs --world-id N (or --world NAME)");
 
     SessionOptions so;
@@ -233,7 +249,9 @@ int RunBalance(const std::vector<std::string>& args) {
 int RunValidate(const std::vector<std::string>& args) {
     game::RegisterGameBehaviours();
     std::vector<std::filesystem::path> files;
-    for (auto& a : args) files.emplace_back(a);
+    CLI::App cmd("zumbra validate");
+    cmd.add_option("files", files);
+    ParseOptions(cmd, args);
     if (files.empty()) {
         const auto dir = Paths::ContentDir() / "worlds";
         std::error_code ec;
@@ -246,7 +264,8 @@ int RunValidate(const std::vector<std::string>& args) {
     for (auto& f : files) {
         std::vector<std::string> errors;
         for (auto& p : problems)
-            if (p.file == f) errors.push_back(p.fromLoader ? p.message : fmt::format("{}: {}", f.string(), p.message));
+            if (p.file == f)
+                errors.push_back(p.fromLoader ? p.message : fmt::format("{}: {}", f.string(), p.message));
         if (errors.empty()) {
             fmt::print("{}: ok\n", f.string());
         } else {
@@ -346,6 +365,9 @@ int Main(const std::vector<std::string>& args) {
             return 0;
         }
         throw UsageError(fmt::format("unknown command \"{}\"", cmd));
+    } catch (const HelpRequested&) {
+        fmt::print("{}", kUsage);
+        return 0;
     } catch (const UsageError& e) {
         fmt::print(stderr, "zumbra: {}\n{}", e.what(), kUsage);
         return 2;

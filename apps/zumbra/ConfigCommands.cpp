@@ -1,5 +1,6 @@
 #include "apps/zumbra/ConfigCommands.h"
 
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
@@ -29,17 +30,10 @@ struct ToolArgs {
 
 ToolArgs ParseToolArgs(const std::vector<std::string>& args, std::size_t from) {
     ToolArgs out;
-    for (std::size_t i = from; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--data-dir") {
-            if (i + 1 >= args.size()) throw UsageError("--data-dir needs a folder");
-            out.dataDir = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError(fmt::format("unknown option \"{}\"", a));
-        } else {
-            out.positional.push_back(a);
-        }
-    }
+    CLI::App cmd("zumbra " + args.front());
+    cmd.add_option("arguments", out.positional);
+    cmd.add_option("--data-dir", out.dataDir)->type_name("a folder");
+    ParseOptions(cmd, std::vector<std::string>(args.begin() + std::ptrdiff_t(from), args.end()));
     return out;
 }
 

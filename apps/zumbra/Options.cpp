@@ -1,39 +1,86 @@
 #include "apps/zumbra/Options.h"
 
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
 #include <charconv>
 #include <cmath>
-#include <fmt/core.h>
 
 namespace zumbra::app {
 
-bool OptionReader::Next(std::string& name) {
-    if (i_ >= args_.size()) return false;
-    name = args_[i_++];
-    if (name.rfind("--", 0) != 0) throw UsageError(fmt::format("unexpected argument \"{}\"", name));
-    return true;
+namespace {
+
+// CLI11 writes "--name: what"; the usage line reads better as "--name what".
+std::string Plain(const std::string &message) {
+  const std::size_t colon = message.find(": ");
+  if (colon == std::string::npos || message.rfind("--", 0) != 0)
+    return message;
+  return message.substr(0, colon) + " " + message.substr(colon + 2);
 }
 
-std::string OptionReader::Value(const std::string& name) {
-    if (i_ >= args_.size()) throw UsageError(fmt::format("{} needs a value", name));
-    return args_[i_++];
+} // namespace
+
+void ParseOptions(CLI::App &command, const std::vector<std::string> &args) {
+  command.set_help_flag("-h,--help");
+  command.allow_extras();
+  for (CLI::Option *o : command.get_options())
+    if (!o->get_positional() && o->get_expected_max() <= 1)
+      o->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::vector<std::string> reversed(args.rbegin(),
+                                    args.rend()); // CLI11 takes them last first
+  try {
+    command.parse(reversed);
+  } catch (const CLI::CallForHelp &) {
+    throw HelpRequested{};
+  } catch (const CLI::ArgumentMismatch &e) {
+    // "--world: 1 required a world name missing": say what the option needs.
+    const std::string what = e.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const CLI::Option *o = command.get_option_no_throw(name);
+    if (o && what.size() >= 7 &&
+        what.compare(what.size() - 7, 7, "missing") == 0)
+      throw UsageError(fmt::format("{} needs {}", name, o->get_type_name()));
+    throw UsageError(Plain(what));
+  } catch (const CLI::ParseError &e) {
+    throw UsageError(Plain(e.what()));
+  }
+  for (const std::string &extra : command.remaining()) {
+    if (extra.size() > 1 && extra[0] == '-')
+      throw UsageError(fmt::format("unknown option {}", extra));
+    throw UsageError(fmt::format("unexpected argument \"{}\"", extra));
+  }
 }
 
-int OptionReader::IntValue(const std::string& name, int min, int max) {
-    const std::string v = Value(name);
-    long long n = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || p != v.data() + v.size() || n < min || n > max)
-        throw UsageError(fmt::format("{} needs a whole number from {} to {}, not \"{}\"", name, min, max, v));
-    return int(n);
+CLI::Option *WholeNumber(CLI::Option *option, long long min, long long max,
+                         int index) {
+  CLI::Validator v(
+      [min, max](std::string &text) -> std::string {
+        long long n = 0;
+        auto [p, ec] =
+            std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || p != text.data() + text.size() || n < min ||
+            n > max)
+          return fmt::format("needs a whole number from {} to {}, not \"{}\"",
+                             min, max, text);
+        return {};
+      },
+      "");
+  return option->check(v.application_index(index));
 }
 
-double OptionReader::DoubleValue(const std::string& name, double min, double max) {
-    const std::string v = Value(name);
-    double d = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d) || d < min || d > max)
-        throw UsageError(fmt::format("{} needs a number from {} to {}, not \"{}\"", name, min, max, v));
-    return d;
+CLI::Option *Number(CLI::Option *option, double min, double max) {
+  return option->check(CLI::Validator(
+      [min, max](std::string &text) -> std::string {
+        double d = 0;
+        auto [p, ec] =
+            std::from_chars(text.data(), text.data() + text.size(), d);
+        if (ec != std::errc() || p != text.data() + text.size() ||
+            !std::isfinite(d) || d < min || d > max)
+          return fmt::format("needs a number from {} to {}, not \"{}\"", min,
+                             max, text);
+        return {};
+      },
+      ""));
 }
 
-}  // namespace zumbra::app
+} // namespace zumbra::app

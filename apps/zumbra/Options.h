@@ -1,28 +1,34 @@
 #pragma once
-#include <optional>
+// The commands' options are read with CLI11; this is what the commands share of
+// it.
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+class Option;
+} // namespace CLI
 
 namespace zumbra::app {
 
 // A command-line mistake: printed with the usage and answered with exit code 2.
 struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+  using std::runtime_error::runtime_error;
 };
 
-// Walks "--name value" options.
-class OptionReader {
-public:
-    explicit OptionReader(const std::vector<std::string>& args, std::size_t from = 0) : args_(args), i_(from) {}
-    bool Next(std::string& name);  // false at the end; a non-option argument is a UsageError
-    std::string Value(const std::string& name);
-    int IntValue(const std::string& name, int min, int max);
-    double DoubleValue(const std::string& name, double min, double max);
+// -h or --help after a command: the usage is printed and the answer is 0.
+struct HelpRequested {};
 
-private:
-    const std::vector<std::string>& args_;
-    std::size_t i_;
-};
+// Reads a command's options (what follows the command word) into `command`. A
+// repeated option takes its last value; an unknown option, a missing value or a
+// bad one is a UsageError naming the option.
+void ParseOptions(CLI::App &command, const std::vector<std::string> &args);
 
-}  // namespace zumbra::app
+// Checks on an option's text, before CLI11 converts it. `index` picks one value
+// of an option that takes several (-1: every value).
+CLI::Option *WholeNumber(CLI::Option *option, long long min, long long max,
+                         int index = -1);
+CLI::Option *Number(CLI::Option *option, double min, double max);
+
+} // namespace zumbra::app
