@@ -104,8 +104,8 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
             if (auto [it, added] = bridgeIds.emplace(id, pathOf(i)); !added)
                 report(fmt::format("{}: bridgeId {} is already used by {}", pathOf(i), id, it->second));
             else if (listed && std::size_t(id) > listed)
-                report(fmt::format("{}: bridgeId {} is beyond the world's balance list of {} bridges", pathOf(i),
-                                   id, listed));
+                report(fmt::format("{}: bridgeId {} is beyond the world's balance list of {} bridges",
+                                   pathOf(i), id, listed));
         }
         for (std::size_t id = 1; id <= listed; ++id)
             if (!bridgeIds.count(int(id)))
@@ -132,7 +132,8 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
             report("Bee: no island contains the bee's start position");
             continue;
         }
-        if (!start->AuthoredFree()) report(fmt::format("{}: the bee starts here but it is not free", pathOf(start)));
+        if (!start->AuthoredFree())
+            report(fmt::format("{}: the bee starts here but it is not free", pathOf(start)));
         std::vector<bool> seen(islands.size(), false);
         std::vector<std::size_t> todo;
         for (std::size_t i = 0; i < islands.size(); ++i)
@@ -148,7 +149,8 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
                 }
         }
         for (std::size_t i = 0; i < islands.size(); ++i)
-            if (!seen[i]) report(fmt::format("{}: cannot be reached from the start island", pathOf(islands[i])));
+            if (!seen[i])
+                report(fmt::format("{}: cannot be reached from the start island", pathOf(islands[i])));
     }
     return problems;
 }

@@ -13,7 +13,7 @@ class WorldValidator {
 public:
     struct Problem {
         std::filesystem::path file;
-        std::string message;  // names the object (and the field where there is one)
+        std::string message;      // names the object (and the field where there is one)
         bool fromLoader = false;  // the loader's own message, which already names the file
     };
     // A world the loader refuses gets only the loader's messages: the game would not start it.

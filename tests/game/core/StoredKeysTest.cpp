@@ -43,22 +43,47 @@ TEST(StoredKeys, ComposedKeysKeepTheirTexts) {
 }
 
 TEST(StoredKeys, KeyListsKeepTheirTextsAndOrder) {
-    const std::vector<std::string_view> legacy(LegacySaves::LegacyKeys.begin(), LegacySaves::LegacyKeys.end());
-    const std::vector<std::string_view> legacyTexts = {
-        "Honey",          "Money",      "MoneyFloat",        "DiamondsFloat",          "HoneyCollectionLevel",
-        "MagnetLevel",    "Level",      "Exp",               "TotalUnlockedIslands",   "MinionBeesToUse",
-        "LastHelperBeeTime", "HelperBeeFlowerCounter", "FirstHelperBeeGiven", "TutorialStep", "WorldId",
-        "StackSize",      "VIPTokens",  "VIPNoAdsFinalTime", "HelperBeeCount"};
+    const std::vector<std::string_view> legacy(LegacySaves::LegacyKeys.begin(),
+                                               LegacySaves::LegacyKeys.end());
+    const std::vector<std::string_view> legacyTexts = {"Honey",
+                                                       "Money",
+                                                       "MoneyFloat",
+                                                       "DiamondsFloat",
+                                                       "HoneyCollectionLevel",
+                                                       "MagnetLevel",
+                                                       "Level",
+                                                       "Exp",
+                                                       "TotalUnlockedIslands",
+                                                       "MinionBeesToUse",
+                                                       "LastHelperBeeTime",
+                                                       "HelperBeeFlowerCounter",
+                                                       "FirstHelperBeeGiven",
+                                                       "TutorialStep",
+                                                       "WorldId",
+                                                       "StackSize",
+                                                       "VIPTokens",
+                                                       "VIPNoAdsFinalTime",
+                                                       "HelperBeeCount"};
     EXPECT_EQ(legacy, legacyTexts);
-    const std::vector<std::string_view> perWorld(keys::kPerWorldCarried.begin(), keys::kPerWorldCarried.end());
+    const std::vector<std::string_view> perWorld(keys::kPerWorldCarried.begin(),
+                                                 keys::kPerWorldCarried.end());
     const std::vector<std::string_view> perWorldTexts = {"Honey", "MoneyFloat", "DiamondsFloat", "StackSize",
                                                          "HelperBeeCount"};
     EXPECT_EQ(perWorld, perWorldTexts);
-    const std::vector<std::string_view> others = {keys::kSound, keys::kHaptics, keys::kLevelId,
-                                                  keys::kBuildVersion, keys::kInterstitialFlowerCounter,
-                                                  keys::kMoneyForFirstUpgradeGiven, keys::kInventoryCount};
-    const std::vector<std::string_view> otherTexts = {
-        "Sound", "Haptics", "LevelId", "BuildVersion", "InterstitialFlowerCounter", "MoneyForFirstUpgradeGiven", "inv"};
+    const std::vector<std::string_view> others = {keys::kSound,
+                                                  keys::kHaptics,
+                                                  keys::kLevelId,
+                                                  keys::kBuildVersion,
+                                                  keys::kInterstitialFlowerCounter,
+                                                  keys::kMoneyForFirstUpgradeGiven,
+                                                  keys::kInventoryCount};
+    const std::vector<std::string_view> otherTexts = {"Sound",
+                                                      "Haptics",
+                                                      "LevelId",
+                                                      "BuildVersion",
+                                                      "InterstitialFlowerCounter",
+                                                      "MoneyForFirstUpgradeGiven",
+                                                      "inv"};
     EXPECT_EQ(others, otherTexts);
 }
 

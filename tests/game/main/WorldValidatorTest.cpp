@@ -125,15 +125,22 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
 TEST(WorldValidator, ObjectsAreWhereTheirParentsPutThem) {
     struct Case {
         const char* what;
-        json parent;           // placement of a new group holding one flower at local (x, 0, z)
+        json parent;  // placement of a new group holding one flower at local (x, 0, z)
         json flowerPosition;
         const char* expected;  // nullptr: the flower stands on an island
     } cases[] = {
-        {"a scaled parent carries it into the sea", {{"scale", 3}}, {20, 0, 5}, "stands on no island (60.0, 15.0)"},
-        {"a turned parent carries it into the sea", {{"rotation", {0, 180, 0}}}, {20, 0, 5},
+        {"a scaled parent carries it into the sea",
+         {{"scale", 3}},
+         {20, 0, 5},
+         "stands on no island (60.0, 15.0)"},
+        {"a turned parent carries it into the sea",
+         {{"rotation", {0, 180, 0}}},
+         {20, 0, 5},
          "stands on no island (-20.0, -5.0)"},
-        {"a turned parent brings it back onto land", {{"position", {80, 0, 0}}, {"rotation", {0, 180, 0}}},
-         {60, 0, -5}, nullptr},
+        {"a turned parent brings it back onto land",
+         {{"position", {80, 0, 0}}, {"rotation", {0, 180, 0}}},
+         {60, 0, -5},
+         nullptr},
     };
     for (const Case& c : cases) {
         json w = Fixture();
@@ -146,7 +153,8 @@ TEST(WorldValidator, ObjectsAreWhereTheirParentsPutThem) {
         const std::string problems = Problems({w});
         if (c.expected)
             EXPECT_NE(problems.find(std::string("Group/Stray: ") + c.expected), std::string::npos)
-                << c.what << ":\n" << problems;
+                << c.what << ":\n"
+                << problems;
         else
             EXPECT_EQ(problems, "") << c.what;
     }
