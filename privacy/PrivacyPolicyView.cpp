@@ -1,7 +1,6 @@
 #include "privacy/PrivacyPolicyView.h"
 
-#include <cctype>
-
+#include "engine/core/AsciiText.h"
 #include "engine/core/Engine.h"
 #include "engine/native/NativePlugins.h"
 #include "framework/core/Config.h"
@@ -39,11 +38,6 @@ PrivacyPolicyViewController* GetOrCreateReceiver(zumbra::Engine& engine) {
     return o->AddBehaviour<PrivacyPolicyViewController>();
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 PrivacyPolicyView::~PrivacyPolicyView() {
@@ -53,7 +47,7 @@ PrivacyPolicyView::~PrivacyPolicyView() {
 PrivacyPolicyView::Links PrivacyPolicyView::ChooseLinks(const PrivacyPolicyViewConfigNode& node,
                                                         const std::string& languageCode) {
     Links links{node.termsOfServiceUrl, node.privacyPolicyUrl};
-    const std::string code = Lower(languageCode);
+    const std::string code = zumbra::ascii::Lower(languageCode);
     for (const auto& entry : node.localizedUrls) {
         if (entry.isoLanguageCode == code) {
             links = {entry.termsOfServiceUrl, entry.privacyPolicyUrl};

@@ -4,21 +4,12 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/core/AsciiText.h"
 #include "engine/native/RemoteConfigPlugin.h"
 
 namespace zumbra::sdk {
 
 namespace {
-
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -41,7 +32,7 @@ float Helpers::GetRemoteParameterFloat(std::string_view key, float defaultValue)
 }
 
 std::optional<int> Helpers::ParseInt(std::string_view text) {
-    text = Trim(text);
+    text = zumbra::ascii::Trim(text);
     // from_chars takes '-' but not '+'.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -55,7 +46,7 @@ std::optional<int> Helpers::ParseInt(std::string_view text) {
 }
 
 std::optional<float> Helpers::ParseFloat(std::string_view text) {
-    text = Trim(text);
+    text = zumbra::ascii::Trim(text);
     std::string clean;
     clean.reserve(text.size());
     std::size_t i = 0;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "engine/core/AsciiText.h"
+
 namespace zumbra {
 
 namespace {
@@ -47,13 +49,6 @@ bool AllOf(std::string_view s, bool (*pred)(char)) {
     return std::all_of(s.begin(), s.end(), pred);
 }
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 std::optional<std::string> EnvironmentLocale() {
     // The POSIX order: LC_ALL wins, then the messages category, then LANG.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -86,11 +81,11 @@ std::optional<LocaleId> DeviceLocale::Parse(std::string_view text) {
         if (end != std::string_view::npos && text.empty()) return std::nullopt;  // "de_"
         if (part == 0) {
             if (!IsLanguageCode(piece)) return std::nullopt;
-            for (char c : piece) id.language += Lower(c);
+            for (char c : piece) id.language += ascii::Lower(c);
         } else if (piece.size() == 4 && AllOf(piece, IsAlpha) && part == 1) {
             // a script ("Hans"): not part of the language or the country
         } else if (id.country.empty() && piece.size() == 2 && AllOf(piece, IsAlpha)) {
-            for (char c : piece) id.country += Upper(c);
+            for (char c : piece) id.country += ascii::Upper(c);
         } else if (id.country.empty() && piece.size() == 3 &&
                    AllOf(piece, [](char c) { return c >= '0' && c <= '9'; })) {
             id.country = std::string(piece);  // a UN M.49 area such as 419

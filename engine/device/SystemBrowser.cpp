@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/AsciiText.h"
+
 extern char** environ;
 
 namespace zumbra {
@@ -25,16 +27,6 @@ struct State {
 State& S() {
     static State state;
     return state;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 bool Launch(const std::string& url) {
@@ -68,9 +60,9 @@ SystemBrowser::Mode SystemBrowser::mode() {
 
 bool SystemBrowser::IsWebUrl(std::string_view url) {
     std::size_t schemeLength = 0;
-    if (StartsWithNoCase(url, "https://"))
+    if (ascii::StartsWithNoCase(url, "https://"))
         schemeLength = 8;
-    else if (StartsWithNoCase(url, "http://"))
+    else if (ascii::StartsWithNoCase(url, "http://"))
         schemeLength = 7;
     else
         return false;

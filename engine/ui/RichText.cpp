@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/core/AsciiText.h"
+
 namespace zumbra {
 
 std::u32string DecodeUtf8(std::string_view s) {
@@ -40,15 +42,9 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return o;
-}
-
 // `<sprite index=N>` with optional quotes and spaces; returns N or -1.
 int SpriteIndex(std::string_view inner) {
-    std::string t = Lower(inner);
+    std::string t = ascii::Lower(inner);
     std::string compact;
     for (char c : t)
         if (c != ' ' && c != '"' && c != '\'') compact.push_back(c);
@@ -89,7 +85,7 @@ std::vector<RichRun> ParseRichText(std::string_view text) {
             const std::size_t close = text.find('>', i + 1);
             if (close != std::string_view::npos) {
                 const std::string_view inner = text.substr(i + 1, close - i - 1);
-                const std::string low = Lower(inner);
+                const std::string low = ascii::Lower(inner);
                 if (low == "br" || low == "br/" || low == "br /") {
                     flush();
                     runs.push_back({RichRun::Kind::LineBreak, {}, -1});

@@ -5,13 +5,13 @@
 #include <wctype.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/AsciiText.h"
 #include "framework/core/Exceptions.h"
 
 namespace vornix {
@@ -61,9 +61,7 @@ locale_t Utf8Fallback() {
 }
 
 bool IsUtf8(locale_t l) {
-    std::string codeset = nl_langinfo_l(CODESET, l);
-    std::transform(codeset.begin(), codeset.end(), codeset.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string codeset = zumbra::ascii::Lower(nl_langinfo_l(CODESET, l));
     return codeset == "utf-8" || codeset == "utf8";
 }
 
@@ -95,8 +93,7 @@ Culture ResolveCulture(std::string_view culture) {
             if ((l = newlocale(LC_CTYPE_MASK, (name + suffix).c_str(), static_cast<locale_t>(0)))) break;
         }
     }
-    std::transform(language.begin(), language.end(), language.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    language = zumbra::ascii::Lower(language);
     Culture resolved{l ? l : Utf8Fallback(), language == "tr" || language == "az"};
     cache->emplace(std::string(culture), resolved);
     return resolved;
