@@ -121,13 +121,7 @@ bool GameSession::Start(std::string& error) {
             error = fmt::format("no world \"{}\" (looked for {})", name, WorldLoader::WorldPath(name).string());
             return false;
         }
-        engine_->LoadSceneAsync(name, [name](Scene& s, std::string& why) {
-            std::vector<std::string> errors;
-            if (WorldLoader::LoadInto(s, WorldLoader::WorldPath(name), errors)) return true;
-            why = errors.front();
-            for (std::size_t i = 1; i < errors.size(); ++i) why += "\n" + errors[i];
-            return false;
-        });
+        engine_->LoadSceneAsync(name, WorldLoader::SceneLoader(name));
     } else {
         game::WorldSettings::LoadWorld();
     }

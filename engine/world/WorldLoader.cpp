@@ -286,6 +286,17 @@ bool WorldLoader::LoadInto(Scene& scene, const std::filesystem::path& file, std:
     return LoadText(scene, text, file.filename().string(), errors);
 }
 
+std::function<bool(Scene&, std::string&)> WorldLoader::SceneLoader(const std::string& worldName) {
+    return [worldName](Scene& scene, std::string& error) {
+        std::vector<std::string> errors;
+        if (LoadInto(scene, WorldPath(worldName), errors)) return true;
+        error.clear();
+        for (const std::string& e : errors) error += (error.empty() ? "" : "\n") + e;
+        if (error.empty()) error = "unknown error";
+        return false;
+    };
+}
+
 std::vector<std::string> WorldLoader::Validate(const std::filesystem::path& file) {
     Scene scratch("validate", nullptr);
     std::vector<std::string> errors;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
                          std::vector<std::string>& errors);
     // The same checks without keeping anything.
     static std::vector<std::string> Validate(const std::filesystem::path& file);
+    // What Engine::LoadSceneAsync runs for the world `worldName`: loads WorldPath(worldName) into
+    // the new scene; on failure the error lists every problem, one a line.
+    static std::function<bool(Scene&, std::string&)> SceneLoader(const std::string& worldName);
 
     // Creates a copy of a template's objects under `parent` (or as a root).
     static SceneObject* Instantiate(Scene& scene, const Template& t, SceneObject* parent = nullptr);

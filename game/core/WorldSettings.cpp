@@ -1,7 +1,6 @@
 #include "game/core/WorldSettings.h"
 
 #include <algorithm>
-#include <fmt/core.h>
 
 #include "engine/core/Engine.h"
 #include "engine/storage/SettingsStore.h"
@@ -54,13 +53,7 @@ void WorldSettings::LoadWorld(int levelId) {
     Engine* engine = Engine::Current();
     if (!engine) return;
     const std::string name = WorldName(levelId);
-    engine->LoadSceneAsync(name, [name](Scene& scene, std::string& error) {
-        std::vector<std::string> errors;
-        if (WorldLoader::LoadInto(scene, WorldLoader::WorldPath(name), errors)) return true;
-        error = errors.empty() ? "unknown error" : errors.front();
-        for (auto& e : errors) fmt::print(stderr, "{}\n", e);
-        return false;
-    });
+    engine->LoadSceneAsync(name, WorldLoader::SceneLoader(name));
 }
 
 void WorldSettings::LoadWorld() { LoadWorld(Prefs::Get().GetInt(keys::kLevelId, 0)); }

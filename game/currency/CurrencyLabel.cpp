@@ -1,9 +1,12 @@
 #include "game/currency/CurrencyLabel.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/core/Time.h"
 #include "engine/ui/WorldText.h"
+#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 
@@ -32,6 +35,12 @@ void CurrencyLabel::SetText(std::string_view t, bool animate) {
     text.assign(t);
     if (WorldText* w = Text()) w->text.assign(t);
     if (animate) scale = std::min(scale + ADD_SCALE, baseScale * MAX_SCALE);
+}
+
+void CurrencyLabel::SetAmountText(std::string_view before, int amount, std::string_view after, bool animate) {
+    char buf[160];
+    const auto r = fmt::format_to_n(buf, sizeof buf, "{}{}{}", before, GameUtil::FormatNumber(amount), after);
+    SetText(std::string_view(buf, std::min<std::size_t>(r.size, sizeof buf)), animate);
 }
 
 void CurrencyLabel::Show(bool show) {

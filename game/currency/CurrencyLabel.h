@@ -34,6 +34,9 @@ public:
 
     void Setup(float dY, float dS);
     void SetText(std::string_view t, bool animate);
+    // `before`, the amount as the game writes numbers, `after` ("+12<sprite index=2>"); a text of
+    // more than 160 bytes is cut.
+    void SetAmountText(std::string_view before, int amount, std::string_view after, bool animate);
     // Called every frame by the label's owner; moveUp = the bee is in range.
     void CustomUpdate(bool moveUp);
     void Show(bool show);

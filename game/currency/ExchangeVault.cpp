@@ -6,7 +6,6 @@
 #include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/CurrencyLabel.h"
-#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 
@@ -54,14 +53,10 @@ void ExchangeVault::EndTransfer() {
 void ExchangeVault::SetText() {
     CurrencyLabel* l = textLabel.get();
     if (!l) return;
-    if (transferValue > 0) {
-        char buf[96];
-        const auto r =
-            fmt::format_to_n(buf, sizeof buf, "+{}{}", GameUtil::FormatNumber(transferValue), currencyString);
-        l->SetText(std::string_view(buf, std::min<std::size_t>(r.size, sizeof buf)), true);
-    } else {
+    if (transferValue > 0)
+        l->SetAmountText("+", transferValue, currencyString, true);
+    else
         l->SetText(exchangeString, true);
-    }
 }
 
 }  // namespace zumbra::game

@@ -1,11 +1,8 @@
 #include "game/currency/FactoryVault.h"
 
-#include <fmt/format.h>
-
 #include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/CurrencyLabel.h"
-#include "game/core/GameUtil.h"
 
 namespace zumbra::game {
 
@@ -42,14 +39,10 @@ bool FactoryVault::AddAnimated(int v) {
 void FactoryVault::SetText() {
     CurrencyLabel* l = textLabel.get();
     if (!l) return;
-    if (labelValue > 0) {
-        char buf[96];
-        const auto r =
-            fmt::format_to_n(buf, sizeof buf, "{}{}", GameUtil::FormatNumber(labelValue), currencyString);
-        l->SetText(std::string_view(buf, std::min<std::size_t>(r.size, sizeof buf)), true);
-    } else {
+    if (labelValue > 0)
+        l->SetAmountText("", labelValue, currencyString, true);
+    else
         l->SetText(currencyString, true);
-    }
 }
 
 }  // namespace zumbra::game

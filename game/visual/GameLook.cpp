@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
+#include "game/currency/Currency.h"
 #include "game/flowers/Flower.h"
 #include "game/core/GameUtil.h"
 #include "game/camera/WaterScaler.h"
@@ -27,19 +28,6 @@
 
 namespace zumbra::game {
 
-namespace {
-const char* Icon(Currency c) {
-    switch (c) {
-        case Currency::Honey:
-            return "<sprite index=0>";
-        case Currency::Money:
-            return "<sprite index=2>";
-        case Currency::Diamonds:
-            return "<sprite index=1>";
-    }
-    return "";
-}
-}  // namespace
 
 void GameLook::AttachTo(Scene& scene) {
     if (Engine* e = scene.engine()) RegisterGameShaders(e->renderer().shaders());
@@ -132,7 +120,7 @@ void GameLook::LateFrameUpdate() {
             const int left = std::max(0, i.price - i.paidAmount());
             p.visual->priceText = bridge && bridge->levelSignShown()
                                       ? "Lv " + bridge->levelText
-                                      : GameUtil::FormatNumber(left) + Icon(i.unlockCurrency);
+                                      : GameUtil::FormatNumber(left) + CurrencyIcon::Icon(i.unlockCurrency);
         }
     }
     for (auto& p : flowers_)

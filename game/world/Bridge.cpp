@@ -132,19 +132,16 @@ std::function<bool(std::function<void(bool)>)> RVBridge::showRewardedVideo;
 void RVBridge::Init() {
     Bridge::Init();
     rvSaveKey = keys::BridgeVideoUnlocked(CurrentWorldId(), bridgeId);
-    lockedRV = Prefs::Get().GetInt(rvSaveKey, 0) == 0;
-    islandBlockade = IslandBlockade(*this);
-    islandBlockade.locked = lockedRV;
-    if (ready && lockedRV) AddLockMarker();
+    Edge().Init(rvSaveKey);
 }
 
 void RVBridge::OnPaid() {
     Bridge::OnPaid();
-    if (lockedRV) AddLockMarker();
+    Edge().OnPaid();
 }
 
 void RVBridge::AddLockMarker() {
-    if (!lockObject) lockObject = CreateLockMarker(*this, lockTemplate, islandBlockade);
+    Edge().AddMarker();
 }
 
 glm::vec3 RVBridge::AvoidObstacle(const glm::vec3& p) {
@@ -167,12 +164,8 @@ bool RVBridge::WatchVideo() {
 }
 
 void RVBridge::RVUnlock() {
-    if (LockMarker* m = lockObject.get()) m->Hide();
-    lockObject = nullptr;
-    lockedRV = false;
-    islandBlockade.locked = false;
     videoPopupVisible = false;
-    Prefs::Get().SetInt(rvSaveKey, 1);
+    Edge().Open(rvSaveKey);
 }
 
 ExitIsland::ExitIsland() = default;

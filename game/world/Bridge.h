@@ -90,6 +90,7 @@ public:
 
 private:
     void AddLockMarker();
+    EdgeLock Edge() { return {*this, lockTemplate, islandBlockade, lockObject, lockedRV}; }
 };
 
 // Caption, label and effects of the exit gate.

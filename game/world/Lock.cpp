@@ -106,17 +106,19 @@ void Lock::LockedStep() {
             m->localRotation = glm::quat(glm::radians(glm::vec3(-90.0f, 360.0f * rotCounter, 0.0f)));
 }
 
+bool FlyAwayStep(SceneObject& padlock, float& counter, float baseY, float height) {
+    counter += 1.5f * Time::deltaTime();
+    if (counter >= 1.0f) return false;
+    const float c2 = counter * counter;
+    padlock.localScale = glm::vec3(1.0f - 0.9f * c2);
+    glm::vec3 p = padlock.position();
+    p.y = baseY + height * c2;
+    padlock.SetPosition(p);
+    return true;
+}
+
 void Lock::DisappearStep() {
-    disapearCounter += 1.5f * Time::deltaTime();
-    if (disapearCounter >= 1.0f) {
-        Kill();
-        return;
-    }
-    const float c2 = disapearCounter * disapearCounter;
-    object().localScale = glm::vec3(1.0f - 0.9f * c2);
-    glm::vec3 p = object().position();
-    p.y = baseY + 40.0f * c2;
-    object().SetPosition(p);
+    if (!FlyAwayStep(object(), disapearCounter, baseY, 40.0f)) Kill();
 }
 
 void Lock::UpdateInteractAnimation() {

@@ -25,6 +25,10 @@ public:
     void FrameUpdate() override;
 };
 
+// A padlock's way out: it shrinks while it rises `height` above `baseY`, `counter` running from 0
+// to 1 in two thirds of a second. False once it is gone; the caller then removes the object.
+bool FlyAwayStep(SceneObject& padlock, float& counter, float baseY, float height);
+
 enum class LockState { Locked = 0, UnlockAnimation = 1, Unlocked = 2 };
 
 // A padlock on an island, opened with a key item from the inventory.

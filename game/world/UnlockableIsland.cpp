@@ -10,6 +10,7 @@
 #include "game/util/TweenMath.h"
 #include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
+#include "game/world/Lock.h"
 
 namespace zumbra::game {
 
@@ -55,16 +56,7 @@ void LockMarker::FrameUpdate() {
         if (scaleCounter >= 1.0f) show = false;
         object().localScale = glm::vec3(0.1f + 0.9f * TweenMath::TweenShowSmooth(scaleCounter, 0.8f, 1.4f));
     } else if (hide) {
-        scaleCounter += 1.5f * dt;
-        if (scaleCounter >= 1.0f) {
-            scene().Destroy(&object());
-            return;
-        }
-        const float c2 = scaleCounter * scaleCounter;
-        object().localScale = glm::vec3(1.0f - 0.9f * c2);
-        glm::vec3 p = object().position();
-        p.y = baseY_ + 50.0f * c2;
-        object().SetPosition(p);
+        if (!FlyAwayStep(object(), scaleCounter, baseY_, 50.0f)) scene().Destroy(&object());
     }
 }
 
@@ -98,23 +90,42 @@ LockMarker* CreateLockMarker(Island& island, const Template& t, const IslandBloc
     return m;
 }
 
+void EdgeLock::Init(const std::string& saveKey) {
+    locked = Prefs::Get().GetInt(saveKey, 0) == 0;
+    blockade = IslandBlockade(island);
+    blockade.locked = locked;
+    if (island.ready && locked) AddMarker();
+}
+
+void EdgeLock::OnPaid() {
+    if (locked) AddMarker();
+}
+
+void EdgeLock::AddMarker() {
+    if (!marker) marker = CreateLockMarker(island, markerTemplate, blockade);
+}
+
+void EdgeLock::Open(const std::string& saveKey) {
+    if (LockMarker* m = marker.get()) m->Hide();
+    marker = nullptr;
+    locked = false;
+    blockade.locked = false;
+    Prefs::Get().SetInt(saveKey, 1);
+}
+
 void UnlockableIsland::Init() {
     Island::Init();
     lockSaveKey = keys::LockOpened(GameManager::instance ? GameManager::instance->worldId : 0, lockId);
-    objLocked = Prefs::Get().GetInt(lockSaveKey, 0) == 0;
-    islandBlockade = IslandBlockade(*this);
-    islandBlockade.locked = objLocked;
-    if (ready && objLocked) AddLockMarker();
+    Edge().Init(lockSaveKey);
 }
 
 void UnlockableIsland::OnPaid() {
     Island::OnPaid();
-    if (objLocked) AddLockMarker();
+    Edge().OnPaid();
 }
 
 void UnlockableIsland::AddLockMarker() {
-    if (lockObject) return;
-    lockObject = CreateLockMarker(*this, lockTemplate, islandBlockade);
+    Edge().AddMarker();
 }
 
 glm::vec3 UnlockableIsland::AvoidObstacle(const glm::vec3& p) {
@@ -132,11 +143,7 @@ glm::vec3 UnlockableIsland::AvoidObstacle(const glm::vec3& p) {
 }
 
 void UnlockableIsland::Unlock() {
-    if (LockMarker* m = lockObject.get()) m->Hide();
-    lockObject = nullptr;
-    objLocked = false;
-    islandBlockade.locked = false;
-    Prefs::Get().SetInt(lockSaveKey, 1);
+    Edge().Open(lockSaveKey);
 }
 
 }  // namespace zumbra::game

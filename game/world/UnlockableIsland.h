@@ -51,6 +51,25 @@ private:
     float baseY_ = 5.0f;
 };
 
+// The stored lock on one edge of an island and its padlock marker, shared by the key-locked island
+// and the video-locked bridge, which keep the state in fields of their own.
+struct EdgeLock {
+    Island& island;
+    const Template& markerTemplate;
+    IslandBlockade& blockade;
+    Ref<LockMarker>& marker;
+    bool& locked;
+
+    // Reads the stored state under `saveKey` (1 = open) and measures the edge; a risen island
+    // shows its padlock at once.
+    void Init(const std::string& saveKey);
+    // The island has risen: a closed edge shows its padlock.
+    void OnPaid();
+    void AddMarker();
+    // Opens for good: the padlock flies off, the bee may pass, 1 is stored under `saveKey`.
+    void Open(const std::string& saveKey);
+};
+
 // An island that, once risen, stays blocked along one edge until the bee brings its key.
 class UnlockableIsland : public Island {
 public:
@@ -68,6 +87,9 @@ public:
     void AddLockMarker();
     void Unlock();
     const char* kind() const override { return "unlockable"; }
+
+private:
+    EdgeLock Edge() { return {*this, lockTemplate, islandBlockade, lockObject, objLocked}; }
 };
 
 // Places a lock marker over the blockade's edge midpoint, under the island's flowers container.

@@ -1,7 +1,12 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/world/BehaviourRegistry.h"
 #include "engine/world/WorldLoader.h"
@@ -113,6 +118,41 @@ TEST(WorldLoader, RejectsBrokenWorldsNamingObjectAndField) {
         EXPECT_NE(errors.front().find(c.expected), std::string::npos) << errors.front();
         EXPECT_TRUE(engine.scene().objects().empty()) << "a rejected world adds nothing";
     }
+}
+
+// The loader a scene load runs: the one error the engine reports names every problem of the world.
+TEST(WorldLoader, SceneLoaderReportsEveryProblem) {
+    RegisterSpinner();
+    namespace fs = std::filesystem;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::temp_directory_path() / ("zumbra-" + std::string(test->name()));
+    fs::create_directories(dir / "worlds");
+    std::ofstream(dir / "worlds" / "Good.json") << kWorld;
+    std::ofstream(dir / "worlds" / "Broken.json")
+        << R"({"objects": [{"name": "A", "behaviours": [{"type": "Spinner", "speed": "fast", "sped": 1}]}]})";
+    const fs::path previous = Paths::ContentDir();
+    Paths::SetContentDir(dir);
+    struct Case {
+        const char* world;
+        bool loads;
+        std::vector<std::string> named;  // in the error, each on a line of its own
+    } cases[] = {
+        {"Good", true, {}},
+        {"Broken", false, {"Spinner.speed", "no field \"sped\""}},
+        {"Nowhere", false, {"cannot open"}},
+    };
+    for (const Case& c : cases) {
+        Scene scene(c.world, nullptr);
+        std::string error;
+        EXPECT_EQ(WorldLoader::SceneLoader(c.world)(scene, error), c.loads) << c.world << ": " << error;
+        EXPECT_EQ(scene.objects().empty(), !c.loads) << c.world;
+        for (const std::string& part : c.named) EXPECT_NE(error.find(part), std::string::npos) << error;
+        if (c.named.size() > 1) {
+            EXPECT_NE(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    Paths::SetContentDir(previous);
+    fs::remove_all(dir);
 }
 
 }  // namespace
