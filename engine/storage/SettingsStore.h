@@ -24,11 +24,11 @@ public:
     // aside to "<name>.corrupt-<n>" and a fresh one started; a database that cannot be opened at all
     // is left alone and the store runs in memory. Either way lastError() says what happened.
     explicit SettingsStore(std::filesystem::path databasePath = {});
-    ~SettingsStore();  // flushes unsaved changes, as the platform store does when the app closes
+    ~SettingsStore();  // flushes unsaved changes: a closing app keeps what it set
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // A getter of the wrong type answers the default, as the platform store does.
+    // A getter of the wrong type answers the default: a key reads only as the type it was set with.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;

@@ -62,7 +62,7 @@ int BalanceManager::CalculateSecondaryHiveUpgradePrice(int level) {
 }
 
 float BalanceManager::Power(float base, float exponent) {
-    // Computed in double and narrowed, as the engine's single-precision pow does.
+    // Narrowed to float: the balance tables were made with single-precision powers.
     double p = std::pow(static_cast<double>(base), static_cast<double>(exponent));
     if (p > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
     if (p < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();

@@ -32,8 +32,8 @@ public:
     static int CalculateMagnetUpgradePrice(int level);
     static int CalculateSecondaryHiveUpgradePrice(int level);
 
-    // Single-precision power as the engine computes it, rounded to the nearest int with halves to the
-    // even neighbour. Saturates at the int range; NaN gives 0.
+    // Single-precision power (the precision the balance tables were made with), rounded to the nearest
+    // int with halves to the even neighbour. Saturates at the int range; NaN gives 0.
     static float Power(float base, float exponent);
     static int RoundToInt(float value);
 };

@@ -90,42 +90,48 @@ void GameManager::Init() {
     Scene& s = scene();
     Engine* engine = s.engine();
 
-    LegacySaves::HandleLegacySaves();                       // 1
-    worldSettings = std::make_unique<WorldSettings>(worldId);  // 2
-    LoadWorldBalance();                                     // 3
-    playerData = std::make_unique<PlayerData>(worldId);     // 4
-    if (engine)                                             // 5
+    // Saves of old builds go before anything reads the store.
+    LegacySaves::HandleLegacySaves();
+    worldSettings = std::make_unique<WorldSettings>(worldId);
+    // The flowers and the islands read the balance as they start.
+    LoadWorldBalance();
+    playerData = std::make_unique<PlayerData>(worldId);
+    // This world's shadow tint of the islands.
+    if (engine)
         engine->renderer().SetGlobalColor("Color_8B1F0DCE", IslandMaterials::Get().GetShadowColor(worldId));
     Bee* bee = Bee::instance;
-    if (bee) bee->Init();  // 6
-    camera = engine ? engine->mainCamera() : nullptr;  // 7
+    // The bee takes its stored start point before the islands look for the one it stands on.
+    if (bee) bee->Init();
+    camera = engine ? engine->mainCamera() : nullptr;
     cameraManager = std::make_unique<CameraManager>(camera.get(), bee ? &bee->object() : nullptr, cameraDelta);
-    hexManager = std::make_unique<HexManager>();  // 8
+    hexManager = std::make_unique<HexManager>();
     bgrUpdateManger = std::make_unique<BgrUpdateManager>();
     helperBeesManager = std::make_unique<HelperBeesManager>();
-    if (FlowersManager::instance) FlowersManager::instance->Init();  // 9
+    if (FlowersManager::instance) FlowersManager::instance->Init();
 
-    islands = s.FindAll<Island>(true);  // 10
+    // The map, inactive parts too: each island set up with its neighbours, flowers and objects.
+    islands = s.FindAll<Island>(true);
     flowers = s.FindAll<Flower>(true);
     gameItems = s.FindAll<GameItem>(true);
     interactiveObjects = s.FindAll<InteractiveObject>(true);
     bridges = s.FindAll<Bridge>(true);
     exits = s.FindAll<ExitIsland>(true);
 
-    IslandsInitializer::Init(islands, flowers, interactiveObjects, bee);  // 11
-    PrepareAlwaysUpdateList();                                            // 12
-    PrepareCameraTargets();                                               // 13
-    if (VisibilityManager::instance) VisibilityManager::instance->Init();  // 14
+    IslandsInitializer::Init(islands, flowers, interactiveObjects, bee);
+    PrepareAlwaysUpdateList();
+    PrepareCameraTargets();
+    // What follows the map: visibility, the sea's size and the UI.
+    if (VisibilityManager::instance) VisibilityManager::instance->Init();
     if (WaterScaler::instance) WaterScaler::instance->Init();
     if (UIManager::instance) UIManager::instance->Init();
-    helperBeesManager->Load();  // 15
-    inventory = std::make_unique<Inventory>();  // 16
+    helperBeesManager->Load();
+    inventory = std::make_unique<Inventory>();
     inventory->Init();
-    tutorialManager = std::make_unique<TutorialManager>();  // 17
+    tutorialManager = std::make_unique<TutorialManager>();
     tutorialManager->Init(s.FindAll<TutorialStepList>(true));
     if (bee && !tutorialManager->hasArrow()) bee->KillCompass();
 
-    auto& settings = GameSettings::Get();  // 18
+    auto& settings = GameSettings::Get();
     if (settings.Music)
         musicClip = GameAudioSource::NewAudioSource(nullptr, settings.Music->name, 0, 0, settings.audioVolume,
                                                     settings.Music, true, true, false, 0);
@@ -170,17 +176,18 @@ void GameManager::PrepareCameraTargets() {
 
 void GameManager::FrameUpdate() {
     if (!initialized_) return;
-    canPlaySounds = Prefs::Get().GetInt(keys::kSound, 1) == 1;                // 1
-    if (Bee::instance) Bee::instance->UpdateBee();                      // 2
-    for (std::size_t i = 0; i < alwaysUpdateObjects.size(); ++i)         // 3
+    canPlaySounds = Prefs::Get().GetInt(keys::kSound, 1) == 1;
+    // The bee moves first; the objects, camera, helper bees and honey then react to where it is.
+    if (Bee::instance) Bee::instance->UpdateBee();
+    for (std::size_t i = 0; i < alwaysUpdateObjects.size(); ++i)
         if (alwaysUpdateObjects[i]->alive()) alwaysUpdateObjects[i]->AlwaysUpdate();
-    cameraManager->FrameUpdate();      // 4
-    helperBeesManager->FrameUpdate();  // 5
-    hexManager->FrameUpdate();         // 6
-    bgrUpdateManger->FrameUpdate();    // 7
-    tutorialManager->FrameUpdate();    // 8
-    Audio();                           // 9
-    CheckEattenFlowersCount();         // 10
+    cameraManager->FrameUpdate();
+    helperBeesManager->FrameUpdate();
+    hexManager->FrameUpdate();
+    bgrUpdateManger->FrameUpdate();
+    tutorialManager->FrameUpdate();
+    Audio();
+    CheckEattenFlowersCount();
 }
 
 void GameManager::Audio() {
