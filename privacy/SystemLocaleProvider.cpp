@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/core/EngineContext.h"
 #include "engine/device/DeviceLocale.h"
 
 namespace vornix {
@@ -14,9 +15,9 @@ struct State {
     std::optional<Region> region;  // none: the platform's current region
 };
 
+// The device as one engine context's run saw it.
 State& S() {
-    static State state;
-    return state;
+    return zumbra::EngineContext::Get().Module<State>();
 }
 
 }  // namespace
@@ -53,10 +54,6 @@ const Region& SystemLocaleProvider::RegionInfo() {
 
 bool SystemLocaleProvider::IsInitialized() {
     return S().initialized;
-}
-
-void SystemLocaleProvider::Reset() {
-    S() = State{};
 }
 
 }  // namespace vornix

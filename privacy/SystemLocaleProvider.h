@@ -19,7 +19,8 @@ struct Region {
     bool operator==(const Region&) const = default;
 };
 
-// The device's culture and region, for choosing localized texts and links. Main thread.
+// The device's culture and region, for choosing localized texts and links; kept by the current
+// engine context. Main thread.
 class SystemLocaleProvider {
 public:
     // Reads the platform's default locale: region = its country (the platform's current region when
@@ -31,7 +32,6 @@ public:
     // The platform's current region until Initialize ran.
     static const Region& RegionInfo();
     static bool IsInitialized();
-    static void Reset();  // back to before Initialize (tests)
 };
 
 }  // namespace vornix

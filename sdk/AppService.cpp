@@ -2,36 +2,70 @@
 
 #include <fmt/core.h>
 
+#include <array>
+
+#include "engine/core/EngineContext.h"
+
 namespace zumbra::sdk {
 
 namespace {
-std::vector<AppService::AnalyticsEvent>& Events() {
-    static std::vector<AppService::AnalyticsEvent> events;
-    return events;
+
+// One engine context's events: a ring of the newest ones.
+struct Events {
+    std::array<AppService::AnalyticsEvent, AppService::kKeptEvents> ring;
+    std::size_t next = 0;  // where the next event goes
+    std::size_t kept = 0;
+    std::size_t dropped = 0;
+    bool verbose = false;
+    Event<const AppService::AnalyticsEvent&> sent;
+};
+
+Events& E() {
+    return EngineContext::Get().Module<Events>();
 }
-bool verbose = false;
+
 }  // namespace
 
 void AppService::SendEvent(const std::string& name, std::vector<std::pair<std::string, std::string>> parameters) {
-    Events().push_back({name, std::move(parameters)});
-    if (verbose) {
+    Events& e = E();
+    if (e.kept == kKeptEvents)
+        ++e.dropped;
+    else
+        ++e.kept;
+    AnalyticsEvent& event = e.ring[e.next];
+    e.next = (e.next + 1) % kKeptEvents;
+    event.name = name;
+    event.parameters = std::move(parameters);
+    if (e.verbose) {
         std::string p;
-        for (auto& [k, v] : Events().back().parameters) p += fmt::format(" {}={}", k, v);
+        for (auto& [k, v] : event.parameters) p += fmt::format(" {}={}", k, v);
         fmt::print("analytics: {}{}\n", name, p);
     }
-    onEventSent().Raise(Events().back());
+    e.sent.Raise(event);
 }
 
 void AppService::SendLevelUp(int level, int worldId) {
     SendEvent("level_up", {{"level", std::to_string(level)}, {"world_id", std::to_string(worldId)}});
 }
 
-const std::vector<AppService::AnalyticsEvent>& AppService::sentEvents() { return Events(); }
-void AppService::ClearSentEvents() { Events().clear(); }
-void AppService::SetVerbose(bool v) { verbose = v; }
-Event<const AppService::AnalyticsEvent&>& AppService::onEventSent() {
-    static Event<const AnalyticsEvent&> e;
-    return e;
+std::vector<AppService::AnalyticsEvent> AppService::sentEvents() {
+    const Events& e = E();
+    std::vector<AnalyticsEvent> out;
+    out.reserve(e.kept);
+    for (std::size_t i = 0; i < e.kept; ++i) out.push_back(e.ring[(e.next + kKeptEvents - e.kept + i) % kKeptEvents]);
+    return out;
 }
+
+std::size_t AppService::droppedEvents() { return E().dropped; }
+
+void AppService::ClearSentEvents() {
+    Events& e = E();
+    e.kept = 0;
+    e.next = 0;
+}
+
+void AppService::SetVerbose(bool v) { E().verbose = v; }
+
+Event<const AppService::AnalyticsEvent&>& AppService::onEventSent() { return E().sent; }
 
 }  // namespace zumbra::sdk

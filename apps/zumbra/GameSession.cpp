@@ -8,21 +8,11 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Paths.h"
-#include "engine/core/Random.h"
-#include "engine/device/DeviceLocale.h"
-#include "engine/native/NativeBridge.h"
-#include "engine/native/RemoteConfigPlugin.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
 #include "game/main/GameBehaviours.h"
 #include "game/main/GameManager.h"
 #include "game/core/WorldSettings.h"
-#include "game/core/GameAudioSource.h"
-#include "framework/core/Core.h"
-#include "framework/core/ThreadUtility.h"
-#include "privacy/PrivacyModule.h"
-#include "privacy/SystemLocaleProvider.h"
 
 namespace zumbra::app {
 
@@ -52,65 +42,28 @@ void GameSession::LoadPrefsJson(SettingsStore& store, const std::filesystem::pat
     }
 }
 
-GameSession::GameSession(const SessionOptions& options) : options_(options) {
-    if (!DeviceLocale::SetOverride(options_.locale))
-        throw std::runtime_error(fmt::format("bad locale \"{}\"", options_.locale.value_or("")));
-    if (options_.dataDir) Paths::SetDataDir(*options_.dataDir);
-    persistentStore_ = options_.dataDir.has_value() || options_.persistent;
-    store_ = std::make_unique<SettingsStore>(persistentStore_ ? Paths::DataDir() / "settings.db"
-                                                              : std::filesystem::path{});
-    if (options_.prefsFile) LoadPrefsJson(*store_, *options_.prefsFile);
-    Prefs::Set(store_.get());
-
-    RemoteConfigPlugin::Clear();
-    if (options_.remoteFile) {
-        std::string err;
-        if (!RemoteConfigPlugin::LoadJsonFile(*options_.remoteFile, &err))
-            throw std::runtime_error(fmt::format("remote file {}: {}", options_.remoteFile->string(), err));
-    }
-
+GameSession::GameSession(const SessionOptions& options)
+    : options_(options), app_(std::make_unique<AppContext>(options_)) {
     game::RegisterGameBehaviours();
-    game::GameAudioSource::ResetTimeouts();
-    Random::InitState(options_.seed);
-    // A reproducible wall clock: runs of the same input see the same dates.
-    if (!options_.realClock)
-        Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
-    engine_ = std::make_unique<Engine>();
-
-    // The device the consent code sees, then the framework core as the app starts: the consent
-    // service asks at once, and the world loads behind the privacy popup.
-    vornix::SystemLocaleProvider::Initialize();
-    AdvertisingIdentifierQuery::Reset();
-    AdvertisingIdentifierQuery::SetDeviceSetting(options_.adTracking);
-    PrivacyPopupPlugin::Reset();
-    PrivacyPopupPlugin::SetPlayer(options_.consent);
-    NativeBridge::Clear();
-    NativeBridge::Attach(*engine_);
-    engine_->AddFrameHook([] { vornix::ThreadUtility::InvokeAwaitingCallbacks(); });
-    vornix::RegisterPrivacyServices();
-    if (!vornix::Core::StartUp()) {
-        engine_.reset();
-        Prefs::Set(nullptr);
-        throw std::runtime_error("the framework configuration Core/config is corrupt");
-    }
+    // For the session's whole life: a world may fail to load long after the start.
+    loadFailedToken_ = app_->engine().onSceneLoadFailed.Subscribe([this](const std::string& name, const std::string& why) {
+        loadError_ = fmt::format("world \"{}\" failed to load: {}", name, why);
+        ++loadFailures_;
+    });
 }
 
 GameSession::~GameSession() {
-    vornix::Core::Deinitialize();  // the framework's services end before the engine they run on
-    engine_.reset();
-    PrivacyPopupPlugin::Reset();
-    NativeBridge::Clear();
-    DeviceLocale::SetOverride(std::nullopt);
-    Clock::SetFixed(std::nullopt);
-    Prefs::Set(nullptr);
+    app_->engine().onSceneLoadFailed.Unsubscribe(loadFailedToken_);
+    app_.reset();
 }
 
+Engine& GameSession::engine() { return app_->engine(); }
+SettingsStore& GameSession::store() { return app_->store(); }
+bool GameSession::persistent() const { return app_->persistent(); }
+
 bool GameSession::Start(std::string& error) {
-    bool failed = false;
-    engine_->onSceneLoadFailed.Subscribe([&](const std::string& name, const std::string& why) {
-        failed = true;
-        error = fmt::format("world \"{}\" failed to load: {}", name, why);
-    });
+    const int failuresBefore = loadFailures_;
+    Engine& engine = app_->engine();
     if (options_.world) {
         const std::string name = *options_.world;
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
@@ -121,15 +74,18 @@ bool GameSession::Start(std::string& error) {
             error = fmt::format("no world \"{}\" (looked for {})", name, WorldLoader::WorldPath(name).string());
             return false;
         }
-        engine_->LoadSceneAsync(name, WorldLoader::SceneLoader(name));
+        engine.LoadSceneAsync(name, WorldLoader::SceneLoader(name));
     } else {
         game::WorldSettings::LoadWorld();
     }
-    for (int i = 0; i < 10 && !failed; ++i) {
+    for (int i = 0; i < 10 && loadFailures_ == failuresBefore; ++i) {
         Frame();
         if (game::GameManager::instance && game::GameManager::instance->initialized()) return true;
     }
-    if (!failed) error = fmt::format("world scene \"{}\" has no GameManager", engine_->scene().name());
+    if (loadFailures_ != failuresBefore)
+        error = loadError_;
+    else
+        error = fmt::format("world scene \"{}\" has no GameManager", engine.scene().name());
     return false;
 }
 
@@ -139,9 +95,10 @@ void GameSession::FrameWithDt(float dt) {
     if (driver_) {
         if (!driver_(dt)) driverQuit_ = true;
     } else {
-        engine_->Frame(dt);
+        app_->engine().Frame(dt);
     }
-    if (Clock::IsFixed()) Clock::Advance(std::chrono::nanoseconds(std::int64_t(double(dt) * 1e9)));
+    WallClock& clock = app_->context().clock();
+    if (clock.IsFixed()) clock.Advance(std::chrono::nanoseconds(std::int64_t(double(dt) * 1e9)));
     ++frames_;
 }
 
@@ -152,8 +109,8 @@ void GameSession::Frames(int n) {
 void GameSession::Quit() {
     if (quit_) return;
     quit_ = true;
-    engine_->NotifyQuit();
-    if (persistentStore_) store_->Flush();
+    app_->engine().NotifyQuit();
+    if (app_->persistent()) app_->store().Flush();
 }
 
 }  // namespace zumbra::app

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/zumbra/AppContext.h"
 #include "engine/native/AdvertisingIdentifierQuery.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 
@@ -24,6 +25,8 @@ struct SessionOptions {
     std::uint32_t seed = 1;
     float dt = 1.0f / 60.0f;
     bool realClock = false;   // the device's clock instead of the reproducible one of a sim
+    // Real time from the device's monotonic clock instead of each frame's dt (the window).
+    bool realTime = false;
     bool persistent = false;  // use the user's data folder even without dataDir (the game itself)
     // What the player does with the privacy popup: headless runs accept at once, the window asks.
     PopupPlayer consent = PopupPlayer::AcceptAtOnce();
@@ -31,8 +34,9 @@ struct SessionOptions {
     std::optional<std::string> locale;                // the device's locale, else the environment's
 };
 
-// One run of the game: stored settings, remote values, engine and the world scene. Bad input files
-// throw std::runtime_error with a message naming the file and the problem.
+// One run of the game: its app context (stored settings, remote values, plug-ins, engine, framework)
+// and the world scene. Bad input files throw std::runtime_error with a message naming the file and the
+// problem.
 class GameSession {
 public:
     explicit GameSession(const SessionOptions& options);
@@ -43,6 +47,9 @@ public:
     // Loads the world and runs frames until its GameManager has started. False with a message
     // when the world cannot be loaded.
     bool Start(std::string& error);
+    // The last world load that failed, at start or later ("world \"NAME\" failed to load: ..."); empty
+    // while none did.
+    const std::string& loadError() const { return loadError_; }
     void Frame();
     void Frames(int n);
     // One frame of `dt` seconds (the window passes real elapsed time).
@@ -54,22 +61,24 @@ public:
     // The app closes: the game saves, the store is flushed when it is persistent.
     void Quit();
 
-    Engine& engine() { return *engine_; }
-    SettingsStore& store() { return *store_; }
+    Engine& engine();
+    SettingsStore& store();
+    AppContext& app() { return *app_; }
     long frame() const { return frames_; }
     float dt() const { return options_.dt; }
-    bool persistent() const { return persistentStore_; }
+    bool persistent() const;
 
     static void LoadPrefsJson(SettingsStore& store, const std::filesystem::path& file);  // throws
 
 private:
     SessionOptions options_;
-    std::unique_ptr<SettingsStore> store_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<AppContext> app_;
+    std::uint64_t loadFailedToken_ = 0;
+    std::string loadError_;
+    int loadFailures_ = 0;
     std::function<bool(float)> driver_;
     bool driverQuit_ = false;
     long frames_ = 0;
-    bool persistentStore_ = false;
     bool quit_ = false;
 };
 

@@ -43,6 +43,7 @@ int RunWindowPlay() {
     SessionOptions so;
     so.persistent = true;
     so.realClock = true;
+    so.realTime = true;
     so.consent = PopupPlayer::Interactive();  // the player answers the privacy popup
     so.seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
     SystemBrowser::SetMode(SystemBrowser::Mode::Launch);

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <limits>
-#include <mutex>
+
+#include "engine/core/EngineContext.h"
 
 namespace zumbra {
 
@@ -11,20 +12,36 @@ namespace {
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 in ticks since 0001-01-01
 
-std::mutex fixedMutex;
-std::optional<Clock::TimePoint> fixedNow;
-
 // Started when the program loads, so MonotonicSeconds counts from start-up.
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 }  // namespace
 
-Clock::TimePoint Clock::Now() {
+Clock::TimePoint WallClock::Now() const {
     {
-        std::lock_guard lock(fixedMutex);
-        if (fixedNow) return *fixedNow;
+        std::lock_guard lock(mutex_);
+        if (fixed_) return *fixed_;
     }
     return std::chrono::system_clock::now();
+}
+
+void WallClock::SetFixed(std::optional<Clock::TimePoint> t) {
+    std::lock_guard lock(mutex_);
+    fixed_ = t;
+}
+
+void WallClock::Advance(std::chrono::nanoseconds d) {
+    std::lock_guard lock(mutex_);
+    if (fixed_) *fixed_ += std::chrono::duration_cast<Clock::TimePoint::duration>(d);
+}
+
+bool WallClock::IsFixed() const {
+    std::lock_guard lock(mutex_);
+    return fixed_.has_value();
+}
+
+Clock::TimePoint Clock::Now() {
+    return EngineContext::Get().clock().Now();
 }
 
 std::int64_t Clock::UtcNowTicks() {
@@ -68,18 +85,15 @@ std::int64_t Clock::DateTimeBinaryOfUtcTicks(std::int64_t ticks) {
 }
 
 void Clock::SetFixed(std::optional<TimePoint> t) {
-    std::lock_guard lock(fixedMutex);
-    fixedNow = t;
+    EngineContext::Get().clock().SetFixed(t);
 }
 
 void Clock::Advance(std::chrono::nanoseconds d) {
-    std::lock_guard lock(fixedMutex);
-    if (fixedNow) *fixedNow += std::chrono::duration_cast<TimePoint::duration>(d);
+    EngineContext::Get().clock().Advance(d);
 }
 
 bool Clock::IsFixed() {
-    std::lock_guard lock(fixedMutex);
-    return fixedNow.has_value();
+    return EngineContext::Get().clock().IsFixed();
 }
 
 double MonotonicSeconds() {

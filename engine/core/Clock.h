@@ -1,12 +1,14 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace zumbra {
 
-// Wall clock of the device. Settable so runs and tests are reproducible.
+// Wall clock of the device: the calls read the current engine context's WallClock, which a run
+// may freeze so runs and tests are reproducible.
 class Clock {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
@@ -33,7 +35,21 @@ public:
     static bool IsFixed();
 };
 
-// Seconds on one process-wide monotonic clock (survives scene changes).
+// One context's wall clock: the device's, or frozen at a moment. Any thread.
+class WallClock {
+public:
+    Clock::TimePoint Now() const;
+    void SetFixed(std::optional<Clock::TimePoint> t);
+    void Advance(std::chrono::nanoseconds d);
+    bool IsFixed() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<Clock::TimePoint> fixed_;
+};
+
+// Seconds since the program started on the process's monotonic clock (std::chrono::steady_clock):
+// the device's real time, unaffected by the wall clock.
 double MonotonicSeconds();
 
 }  // namespace zumbra

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/core.h>
 
 #include "engine/core/Time.h"
@@ -17,6 +18,7 @@ Engine::Engine(EngineOptions options)
       scene_(std::make_unique<Scene>("Empty", this)),
       screenWidth_(options.screenWidth),
       screenHeight_(options.screenHeight) {
+    if (options_.realTime) realTimeOrigin_ = options_.realTime();
     previous_ = currentEngine;
     currentEngine = this;
     InstallStandardSubsystems(*this);
@@ -175,10 +177,19 @@ void Engine::RunDelayedDestroys() {
 
 void Engine::Frame(float dt) {
     if (!(dt >= 0)) dt = 0;  // also rejects NaN
-    unscaledDeltaTime_ = std::min(dt, options_.maximumDeltaTime);
-    deltaTime_ = unscaledDeltaTime_ * timeScale_;
+    // Only scaled time is clamped: a hitch must not launch the game forward, but real time waits
+    // (time-outs, the services' retries) keep to the real clock.
+    if (options_.realTime) {
+        const double now = options_.realTime() - realTimeOrigin_;
+        const double step = std::isfinite(now) && now > unscaledTime_ ? now - unscaledTime_ : 0.0;
+        unscaledDeltaTime_ = float(step);
+        unscaledTime_ += step;
+    } else {
+        unscaledDeltaTime_ = std::isfinite(dt) ? dt : 0.0f;
+        unscaledTime_ += unscaledDeltaTime_;
+    }
+    deltaTime_ = std::min(dt, options_.maximumDeltaTime) * timeScale_;
     time_ += deltaTime_;
-    unscaledTime_ += unscaledDeltaTime_;
     ++frameCount_;
     scheduler_.BeginFrame();
     scheduler_.SetTimes(time_, unscaledTime_);

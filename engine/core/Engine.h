@@ -21,6 +21,9 @@ struct EngineOptions {
     float maximumDeltaTime = 0.1f;  // a hitch of longer frames still moves the game only this much
     int screenWidth = 720;
     int screenHeight = 1280;
+    // Real time: seconds on a monotonic clock, read once per frame (MonotonicSeconds for the device's).
+    // Without one, each frame advances real time by its dt, unclamped, so runs of fixed steps reproduce.
+    std::function<double()> realTime;
 };
 
 // The main loop of the program. One engine runs at a time (its instance is global while it lives).
@@ -198,6 +201,7 @@ private:
     Rect safeArea_{};
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
     double time_ = 0, unscaledTime_ = 0;
+    double realTimeOrigin_ = 0;  // of options_.realTime, when the engine started
     long frameCount_ = 0;
     bool quitRequested_ = false;
 };

@@ -11,12 +11,19 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/EngineContext.h"
+
 namespace zumbra {
 
 namespace {
 
+// The data folder is a run's (its engine context's); the content is where the program is installed.
+struct DataDirOverride {
+    std::mutex mutex;
+    std::filesystem::path dir;
+};
+
 std::mutex overridesMutex;
-std::filesystem::path dataDirOverride;
 std::filesystem::path contentDirOverride;
 
 std::filesystem::path EnvPath(const char* name) {
@@ -47,8 +54,9 @@ std::filesystem::path DefaultDataDir() {
 std::filesystem::path Paths::DataDir() {
     std::filesystem::path dir;
     {
-        std::lock_guard lock(overridesMutex);
-        dir = dataDirOverride;
+        auto& o = EngineContext::Get().Module<DataDirOverride>();
+        std::lock_guard lock(o.mutex);
+        dir = o.dir;
     }
     if (dir.empty()) dir = DefaultDataDir();
     std::error_code ec;
@@ -58,8 +66,9 @@ std::filesystem::path Paths::DataDir() {
 }
 
 void Paths::SetDataDir(const std::filesystem::path& dir) {
-    std::lock_guard lock(overridesMutex);
-    dataDirOverride = dir;
+    auto& o = EngineContext::Get().Module<DataDirOverride>();
+    std::lock_guard lock(o.mutex);
+    o.dir = dir;
 }
 
 std::filesystem::path Paths::ContentDir() {

@@ -11,7 +11,7 @@ public:
     static float timeScale();
     static void SetTimeScale(float scale);
     static double time();                  // scaled seconds since start
-    static double unscaledTime();          // real seconds since start (sum of unscaled frame times)
+    static double unscaledTime();          // real seconds since the engine started, at this frame
     static double realtimeSinceStartup();  // same clock as unscaledTime
     static long frameCount();
     static float maximumDeltaTime();       // frame-time clamp

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/AsciiText.h"
 
 namespace zumbra {
@@ -31,14 +32,14 @@ constexpr std::string_view kRegions[] = {
 };
 static_assert(std::size(kRegions) == 249);
 
+// The override of one engine context.
 struct State {
     std::mutex mutex;
     std::optional<std::string> override;
 };
 
 State& S() {
-    static State state;
-    return state;
+    return EngineContext::Get().Module<State>();
 }
 
 bool IsAlpha(char c) {

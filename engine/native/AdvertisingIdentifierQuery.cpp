@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/native/NativeBridge.h"
 
 namespace zumbra {
@@ -21,9 +22,9 @@ struct State {
     int requests = 0;
 };
 
+// The device setting of one engine context.
 State& S() {
-    static State state;
-    return state;
+    return EngineContext::Get().Module<State>();
 }
 
 }  // namespace
@@ -64,13 +65,6 @@ bool AdvertisingIdentifierQuery::RequestAdvertisingIdentifierAsync(Callback call
 int AdvertisingIdentifierQuery::requests() {
     std::lock_guard lock(S().mutex);
     return S().requests;
-}
-
-void AdvertisingIdentifierQuery::Reset() {
-    std::lock_guard lock(S().mutex);
-    S().setting = AdTracking::Unavailable;
-    S().id = kDefaultId;
-    S().requests = 0;
 }
 
 std::optional<AdTracking> AdvertisingIdentifierQuery::Parse(std::string_view text) {

@@ -24,8 +24,7 @@ public:
     // Main thread. False when the device cannot provide an identifier (nothing is called back).
     // Otherwise the answer comes on the main thread at the next frame (NativeBridge).
     static bool RequestAdvertisingIdentifierAsync(Callback callback);
-    static int requests();  // made since the last Reset
-    static void Reset();    // desktop defaults again
+    static int requests();  // made in the current engine context
 
     static std::optional<AdTracking> Parse(std::string_view text);  // "enabled" | "limited" | "unavailable"
     static std::string_view Name(AdTracking setting);

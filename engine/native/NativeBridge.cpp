@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Scene.h"
 
 namespace zumbra {
@@ -24,9 +25,9 @@ struct Queue {
     std::vector<Item> items;
 };
 
+// One engine context's queue.
 Queue& GetQueue() {
-    static Queue queue;
-    return queue;
+    return EngineContext::Get().Module<Queue>();
 }
 
 void Push(Item item) {
@@ -116,12 +117,6 @@ std::size_t NativeBridge::pending() {
     auto& q = GetQueue();
     std::lock_guard lock(q.mutex);
     return q.items.size();
-}
-
-void NativeBridge::Clear() {
-    auto& q = GetQueue();
-    std::lock_guard lock(q.mutex);
-    q.items.clear();
 }
 
 }  // namespace zumbra

@@ -28,7 +28,6 @@ public:
     static void Deliver(Engine& engine);
 
     static std::size_t pending();
-    static void Clear();  // drops everything queued (tests)
 };
 
 }  // namespace zumbra

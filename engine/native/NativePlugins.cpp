@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/core/EngineContext.h"
+
 #include "engine/native/PrivacyPopupPlugin.h"
 
 namespace zumbra {
@@ -23,9 +25,9 @@ struct Registry {
     }
 };
 
+// The classes of one engine context: the shipped stand-ins, and what the run registered.
 Registry& Get() {
-    static Registry registry;
-    return registry;
+    return EngineContext::Get().Module<Registry>();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/device/SystemBrowser.h"
 #include "engine/input/Input.h"
 #include "engine/native/NativeBridge.h"
@@ -37,9 +38,9 @@ struct State {
     float savedTimeScale = 1.0f;
 };
 
+// The popup of one engine context.
 State& S() {
-    static State state;
-    return state;
+    return EngineContext::Get().Module<State>();
 }
 
 double RealNow() {
@@ -345,15 +346,6 @@ bool PrivacyPopupPlugin::OpenTermsOfService() {
 
 bool PrivacyPopupPlugin::OpenPrivacyPolicy() {
     return IsShowing() && SystemBrowser::OpenURL(S().texts.privacyUrl);
-}
-
-void PrivacyPopupPlugin::Reset() {
-    Hide();
-    State& st = S();
-    if (SceneObject* w = st.window.get()) {
-        if (Engine* e = w->scene().engine(); e && e == Engine::Current()) e->Destroy(w);
-    }
-    st = State{};
 }
 
 }  // namespace zumbra

@@ -70,9 +70,6 @@ public:
     static void TryDismiss();
     static bool OpenTermsOfService();
     static bool OpenPrivacyPolicy();
-
-    // Hidden, nothing remembered, an interactive player (a new run).
-    static void Reset();
 };
 
 }  // namespace zumbra

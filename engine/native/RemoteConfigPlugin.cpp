@@ -4,13 +4,24 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/EngineContext.h"
+
 namespace zumbra {
 
 namespace {
 
+// The values of one engine context.
+struct State {
+    RemoteConfigPlugin::Values values;
+    Event<> valuesUpdated;
+};
+
+State& S() {
+    return EngineContext::Get().Module<State>();
+}
+
 RemoteConfigPlugin::Values& Store() {
-    static RemoteConfigPlugin::Values values;
-    return values;
+    return S().values;
 }
 
 void SetError(std::string* error, std::string text) {
@@ -97,8 +108,7 @@ bool RemoteConfigPlugin::LoadJsonFile(const std::filesystem::path& path, std::st
 }
 
 Event<>& RemoteConfigPlugin::onValuesUpdated() {
-    static Event<> event;
-    return event;
+    return S().valuesUpdated;
 }
 
 }  // namespace zumbra

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in of the publisher's native remote-configuration plug-in: the key -> text values of the last
-// fetch, kept for the whole process. Main thread only.
+// fetch, kept by the current engine context. Main thread only.
 #include <filesystem>
 #include <map>
 #include <string>

@@ -9,8 +9,12 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
+
+#include "engine/core/EngineContext.h"
 
 namespace zumbra {
 
@@ -520,17 +524,43 @@ std::vector<SettingsStore::Entry> SettingsStore::All() const {
 }
 
 namespace {
-std::atomic<SettingsStore*> currentPrefs{nullptr};
+
+// The stored settings of one engine context.
+struct PrefsModule {
+    std::atomic<SettingsStore*> given{nullptr};
+    std::mutex mutex;
+    std::unique_ptr<SettingsStore> owned;
+};
+
+PrefsModule& Module() {
+    return EngineContext::Get().Module<PrefsModule>();
 }
 
+}  // namespace
+
 SettingsStore& Prefs::Get() {
-    if (SettingsStore* s = currentPrefs.load(std::memory_order_acquire)) return *s;
-    static SettingsStore fallback;
-    return fallback;
+    PrefsModule& m = Module();
+    if (SettingsStore* s = m.given.load(std::memory_order_acquire)) return *s;
+    std::lock_guard lock(m.mutex);
+    if (!m.owned) m.owned = std::make_unique<SettingsStore>();
+    return *m.owned;
 }
 
 void Prefs::Set(SettingsStore* store) {
-    currentPrefs.store(store, std::memory_order_release);
+    Module().given.store(store, std::memory_order_release);
+}
+
+SettingsStore& Prefs::Adopt(std::unique_ptr<SettingsStore> store) {
+    PrefsModule& m = Module();
+    std::unique_ptr<SettingsStore> previous;
+    {
+        std::lock_guard lock(m.mutex);
+        if (!store) store = std::make_unique<SettingsStore>();
+        previous = std::move(m.owned);
+        m.owned = std::move(store);
+        m.given.store(nullptr, std::memory_order_release);
+    }
+    return *m.owned;
 }
 
 }  // namespace zumbra

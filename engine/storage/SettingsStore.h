@@ -2,6 +2,7 @@
 // The platform's stored-settings store: int, float and text values by key.
 // Values live in memory; Flush() writes them atomically to a SQLite database.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,11 +64,15 @@ private:
     std::string lastError_;
 };
 
-// The store the running program uses (the game's "PlayerPrefs"). Set by the app or a test.
+// The store the running program uses (the game's "PlayerPrefs"): the current engine context's.
 class Prefs {
 public:
-    static SettingsStore& Get();  // a process-wide in-memory store when none was set
+    // The context's store: the one it was given, else an in-memory store of its own.
+    static SettingsStore& Get();
+    // Makes the current context use `store`, which the caller owns (null: its own again).
     static void Set(SettingsStore* store);
+    // Hands the store to the current context, which keeps it until it ends.
+    static SettingsStore& Adopt(std::unique_ptr<SettingsStore> store);
 };
 
 }  // namespace zumbra

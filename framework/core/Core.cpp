@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/ApplicationPaths.h"
 #include "framework/core/Config.h"
 #include "framework/core/ConfigTools.h"
@@ -47,12 +48,18 @@ struct State {
     std::vector<std::size_t> order;
     std::size_t cursor = 0;
     std::vector<std::shared_ptr<IService>> initializedServices;
+
+    // Services are let go while the core is still reachable: their destructors may unsubscribe from
+    // its events.
+    ~State() {
+        initializedServices.clear();
+        entries.clear();
+    }
 };
 
-// Never destroyed: services may still hold on to the core while the process exits.
+// The core of one engine context: a new context (a new session, a test) starts a new core.
 State& S() {
-    static State* state = new State();
-    return *state;
+    return zumbra::EngineContext::Get().Module<State>();
 }
 
 std::string JoinNames(const std::vector<std::size_t>& indices) {

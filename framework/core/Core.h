@@ -10,7 +10,8 @@ namespace vornix {
 class Config;
 class ConfigTools;
 
-// The framework's entry point: the configuration, the services and their life cycle. Main thread.
+// The framework's entry point: the configuration, the services and their life cycle, kept by the
+// current engine context (a new context starts a new core). Main thread.
 class Core {
 public:
     // The configuration in use, and the loader that keeps it and its patch.

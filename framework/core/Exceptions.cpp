@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/Config.h"
 #include "framework/core/Core.h"
 #include "framework/core/JsonFields.h"
@@ -29,9 +30,9 @@ struct State {
     int lastToken = 0;
 };
 
+// One engine context's: its core's configuration decides.
 State& GetState() {
-    static State state;
-    return state;
+    return zumbra::EngineContext::Get().Module<State>();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/CallerCategories.h"
 #include "framework/core/LoggerConfiguratorConfigNode.h"
 
@@ -10,12 +11,11 @@ namespace vornix {
 
 namespace {
 
-std::atomic<Logger*> instance{nullptr};
-
-std::mutex& CreateMutex() {
-    static std::mutex m;
-    return m;
-}
+// The logger of one engine context: the outputs the run's configuration added live and die with it.
+struct LoggerModule {
+    Logger logger;
+    std::atomic<int> loaders{0};  // 0 none yet, 1 attaching, 2 attached
+};
 
 std::mutex& LoaderKindsMutex() {
     static std::mutex m;
@@ -52,21 +52,13 @@ Logger::~Logger() {
 }
 
 Logger& Logger::Instance() {
-    if (Logger* logger = instance.load(std::memory_order_acquire)) return *logger;
-    Logger* logger = nullptr;
-    bool created = false;
+    auto& module = zumbra::EngineContext::Get().Module<LoggerModule>();
+    int none = 0;
+    if (module.loaders.load(std::memory_order_acquire) == 2 || !module.loaders.compare_exchange_strong(none, 1))
+        return module.logger;
+    // The loaders attach after the logger is reachable: whatever they log meanwhile goes out through
+    // the built-in configuration instead of making the logger again.
     {
-        std::lock_guard lock(CreateMutex());
-        logger = instance.load(std::memory_order_acquire);
-        if (!logger) {
-            logger = new Logger();
-            // Published before the loaders run: whatever they log goes out through the built-in
-            // configuration instead of creating the logger again.
-            instance.store(logger, std::memory_order_release);
-            created = true;
-        }
-    }
-    if (created) {
         std::vector<std::unique_ptr<ILoggerOutputConfigLoader>> loaders;
         loaders.push_back(std::make_unique<LoggerConfiguratorOutputLoader>());
         std::vector<LoaderFactory> kinds;
@@ -77,13 +69,14 @@ Logger& Logger::Instance() {
         for (auto& kind : kinds) {
             if (auto loader = kind()) loaders.push_back(std::move(loader));
         }
-        logger->AttachLoaders(std::move(loaders));
+        module.logger.AttachLoaders(std::move(loaders));
     }
-    return *logger;
+    module.loaders.store(2, std::memory_order_release);
+    return module.logger;
 }
 
 bool Logger::IsCreated() {
-    return instance.load(std::memory_order_acquire) != nullptr;
+    return zumbra::EngineContext::Get().FindModule<LoggerModule>() != nullptr;
 }
 
 void Logger::RegisterLoader(LoaderFactory factory) {

@@ -38,7 +38,8 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // The process's logger: created on first use with one loader of every registered kind, never destroyed.
+    // The current engine context's logger: created on first use with one loader of every registered
+    // kind, destroyed with the context.
     static Logger& Instance();
     static bool IsCreated();
     // Loader kinds the program contains besides the built-in "logger" node loader. Register before first use.

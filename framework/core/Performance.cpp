@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "framework/core/Log.h"
 
 namespace vornix {
@@ -17,9 +18,9 @@ struct Executions {
     std::map<std::string, std::int64_t, std::less<>> started;  // key -> start in 100-ns ticks
 };
 
+// The measurements of one engine context.
 Executions& RegisteredExecutions() {
-    static Executions executions;
-    return executions;
+    return zumbra::EngineContext::Get().Module<Executions>();
 }
 
 }  // namespace

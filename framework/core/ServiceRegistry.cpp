@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/PluginsRemoteConfigHandler.h"
 
 namespace vornix {
@@ -14,9 +15,9 @@ struct Registry {
     std::vector<ServiceDeclaration> declarations{PluginsRemoteConfigHandler::Declaration()};
 };
 
+// The service types of one engine context: the app registers each layer's types as it starts.
 Registry& Get() {
-    static Registry registry;
-    return registry;
+    return zumbra::EngineContext::Get().Module<Registry>();
 }
 
 }  // namespace

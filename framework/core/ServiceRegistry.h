@@ -29,8 +29,9 @@ struct ServiceDeclaration {
     bool Answers(std::string_view name) const { return name == typeName || name == identifyingTypeName; }
 };
 
-// The service types the program contains. Register them before Core starts (the app does this once
-// for each layer); a registration under a known type name replaces it.
+// The service types the program contains, kept by the current engine context. Register them before
+// Core starts (the app does this for each layer as its context starts); a registration under a known
+// type name replaces it.
 class ServiceRegistry {
 public:
     static void Register(ServiceDeclaration declaration);

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <exception>
 #include <string>
+#include <utility>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/Config.h"
 #include "framework/core/Log.h"
 
@@ -18,9 +20,20 @@ struct Pending {
     Pending* next = nullptr;
 };
 
-std::atomic<Pending*> pendingHead{nullptr};  // newest first
+// The callbacks waiting for one engine context's main thread.
+struct Awaiting {
+    std::atomic<Pending*> head{nullptr};  // newest first
+    std::atomic<bool> wasDispatched{false};
+    ~Awaiting() {
+        for (Pending* p = head.exchange(nullptr); p;) delete std::exchange(p, p->next);
+    }
+};
+
+Awaiting& Queue() {
+    return zumbra::EngineContext::Get().Module<Awaiting>();
+}
+
 std::atomic<std::thread::id> mainThreadId{};
-std::atomic<bool> wasDispatched{false};
 
 void NameThisThread(const std::string& name) {
     // The kernel keeps 15 characters.
@@ -131,13 +144,14 @@ bool ThreadUtility::IsMainThread() {
 }
 
 bool ThreadUtility::WasDispatched() {
-    return wasDispatched.load();
+    return Queue().wasDispatched.load();
 }
 
 void ThreadUtility::ExecuteOnMainThread(std::function<void()> callback) {
     if (!callback) return;
+    Awaiting& queue = Queue();
     if (IsMainThread()) {
-        if (!wasDispatched.load()) {
+        if (!queue.wasDispatched.load()) {
             Log::Warning(
                 "ThreadUtility.InvokeAwaitingCallbacks has never been called. It must be run on the main "
                 "thread "
@@ -146,15 +160,16 @@ void ThreadUtility::ExecuteOnMainThread(std::function<void()> callback) {
         callback();
         return;
     }
-    auto* node = new Pending{std::move(callback), pendingHead.load(std::memory_order_relaxed)};
-    while (!pendingHead.compare_exchange_weak(node->next, node, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
+    auto* node = new Pending{std::move(callback), queue.head.load(std::memory_order_relaxed)};
+    while (!queue.head.compare_exchange_weak(node->next, node, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
     }
 }
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
-    wasDispatched.store(true);
-    Pending* taken = pendingHead.exchange(nullptr, std::memory_order_acquire);
+    Awaiting& queue = Queue();
+    queue.wasDispatched.store(true);
+    Pending* taken = queue.head.exchange(nullptr, std::memory_order_acquire);
     // The list is newest first; turn it into registration order.
     Pending* ordered = nullptr;
     while (taken) {

@@ -46,7 +46,7 @@ public:
     static bool WasDispatched();
 
     // On the main thread runs callback now; elsewhere queues it (lock-free, any thread) for the next
-    // InvokeAwaitingCallbacks. An empty callback is ignored.
+    // InvokeAwaitingCallbacks. An empty callback is ignored. The queue is the current engine context's.
     static void ExecuteOnMainThread(std::function<void()> callback);
     // Runs, in registration order, the callbacks queued before this call; callbacks queued while it
     // runs wait for the next call. Called once per frame by the app's frame loop.

@@ -7,7 +7,6 @@
 
 #include "apps/zumbra/Commands.h"
 #include "apps/zumbra/GameSession.h"
-#include "engine/core/Paths.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -24,10 +23,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        zumbra::Paths::SetDataDir({});
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     // Runs `zumbra sim` with args and answers its snapshot and stored settings.
     std::pair<json, json> Sim(std::vector<std::string> args) {
         const auto snap = (dir / "snap.json").string(), prefs = (dir / "prefs.json").string();

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/Commands.h"
-#include "engine/core/Paths.h"
 
 using nlohmann::json;
 
@@ -20,10 +19,7 @@ struct TempDir {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
-    ~TempDir() {
-        std::filesystem::remove_all(path);
-        zumbra::Paths::SetDataDir({});
-    }
+    ~TempDir() { std::filesystem::remove_all(path); }
     std::string Write(const std::string& name, const std::string& text) const {
         std::ofstream(path / name) << text;
         return (path / name).string();

@@ -84,16 +84,19 @@ TEST_F(ConsentTest, UndecidedTypesAreAskedAgainOnTheNextStart) {
 
     // The player quits without answering, and starts the game again.
     Core::Deinitialize();
-    PrivacyPopupPlugin::Reset();
-    PrivacyPopupPlugin::SetPlayer(zumbra::PopupPlayer::Never());
     engine.reset();
-    engine = std::make_unique<zumbra::Engine>();
-    zumbra::NativeBridge::Attach(*engine);
-    Core::Initialize();
-    Frames(3);
-    EXPECT_EQ(PrivacyPopupPlugin::timesShown(), 1);
-    EXPECT_TRUE(PrivacyPopupPlugin::IsShowing());
-    EXPECT_FALSE(HasStored(ConsentType::PrivacyPolicy));
+    {
+        zumbra::EngineContext nextRun;
+        StartRun();
+        PrivacyPopupPlugin::SetPlayer(zumbra::PopupPlayer::Never());
+        StartCore(GameConfig());
+        Frames(3);
+        EXPECT_EQ(PrivacyPopupPlugin::timesShown(), 1);
+        EXPECT_TRUE(PrivacyPopupPlugin::IsShowing());
+        EXPECT_FALSE(HasStored(ConsentType::PrivacyPolicy));
+        Core::Deinitialize();
+        engine.reset();
+    }
 }
 
 TEST_F(ConsentTest, GetConsentStatusOfAMaskWarnsAndAnswersUnknown) {

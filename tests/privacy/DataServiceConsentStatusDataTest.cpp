@@ -47,7 +47,6 @@ protected:
         d.identifyingTypeName = std::string(IDataService::kIdentifyingTypeName);
         d.createAutomatically = configured;
         ServiceRegistry::Register<FakeDataService>(d);
-        registeredServices.push_back(d.typeName);
         StartCore(Json::object());
     }
 };
@@ -109,7 +108,6 @@ TEST_F(DataServiceStoreTest, AMissingServiceOrContainerKeyIsLoggedOnEveryUse) {
         EXPECT_EQ(log->Count(Severity::Error, c.error), 2) << c.error;
         EXPECT_FALSE(Await(data.SaveConsentStatuses()));
         Core::Deinitialize();
-        ServiceRegistry::Unregister("test.DataService");
     }
 }
 

@@ -56,7 +56,9 @@ TEST_F(PrivacyPolicyViewTest, LinksFollowTheDeviceLanguage) {
          "https://zumbra.example/privacy"},  // invariant culture
     };
     for (const auto& c : cases) {
-        SystemLocaleProvider::Reset();
+        zumbra::EngineContext device;  // its locale not read yet
+        LoadConfig(Json{{"core.default_pp_screen", PopupNode()}});
+        PrivacyPopupPlugin::SetPlayer(PopupPlayer::AcceptAtOnce());
         if (c.locale) {
             ASSERT_TRUE(zumbra::DeviceLocale::SetOverride(*c.locale));
             SystemLocaleProvider::Initialize();
@@ -93,7 +95,6 @@ TEST_F(PrivacyPolicyViewTest, TextsAreTranslatedWhereTheLocalizationServiceKnows
     d.identifyingTypeName = std::string(ILocalizationService::kIdentifyingTypeName);
     d.createAutomatically = true;
     ServiceRegistry::Register<Localization>(d);
-    registeredServices.push_back(d.typeName);
     StartCore(Json{{"core.default_pp_screen", PopupNode()}});
     ASSERT_NE(Core::GetService<ILocalizationService>(), nullptr);
 
@@ -197,7 +198,8 @@ TEST_F(PrivacyPolicyViewTest, SystemLocaleProviderBuildsCultureAndRegion) {
         EXPECT_EQ(SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName(), c.language) << *c.locale;
         EXPECT_EQ(SystemLocaleProvider::RegionInfo().TwoLetterISORegionName(), c.region) << *c.locale;
     }
-    SystemLocaleProvider::Reset();
+    zumbra::EngineContext nextRun;
+    EXPECT_FALSE(SystemLocaleProvider::IsInitialized());
     EXPECT_TRUE(SystemLocaleProvider::CultureInfo().IsInvariant()) << "before Initialize";
     EXPECT_EQ(SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName(), "iv");
 }

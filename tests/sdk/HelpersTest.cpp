@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 
 namespace zumbra::sdk {
@@ -9,8 +10,7 @@ namespace {
 
 class HelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override { RemoteConfigPlugin::Clear(); }
-    void TearDown() override { RemoteConfigPlugin::Clear(); }
+    EngineContext context_;  // remote values of this test's own
 };
 
 TEST_F(HelpersTest, EmptyOrAbsentTextGivesTheDefault) {

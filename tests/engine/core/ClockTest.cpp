@@ -5,6 +5,8 @@
 #include <chrono>
 #include <climits>
 
+#include "engine/core/EngineContext.h"
+
 using namespace std::chrono;
 using zumbra::Clock;
 
@@ -12,7 +14,7 @@ namespace {
 
 class ClockTest : public ::testing::Test {
 protected:
-    void TearDown() override { Clock::SetFixed(std::nullopt); }
+    zumbra::EngineContext context_;  // a wall clock of this test's own
 };
 
 TEST_F(ClockTest, TicksOfKnownDates) {

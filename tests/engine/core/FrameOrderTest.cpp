@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -93,15 +94,65 @@ TEST(EngineFrame, DestroyedHandlesTestEmptyAndDelayedDestroyWaitsScaledTime) {
     EXPECT_EQ(engine.scene().FindObject("o"), nullptr);
 }
 
-TEST(EngineFrame, FrameTimeIsClampedAndRealTimeIgnoresTimeScale) {
-    Engine engine;
+TEST(EngineFrame, ScaledTimeIsClampedRealTimeIsNotAndIgnoresTimeScale) {
+    Engine engine;  // no real-time clock: each frame's dt is its real time
     engine.SetTimeScale(0.5f);
     engine.Frame(5.0f);  // a hitch
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), engine.maximumDeltaTime());
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 5.0f);
     EXPECT_FLOAT_EQ(Time::deltaTime(), engine.maximumDeltaTime() * 0.5f);
     engine.Frame(0.02f);
-    EXPECT_NEAR(Time::realtimeSinceStartup(), engine.maximumDeltaTime() + 0.02, 1e-6);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 5.02, 1e-6);
+    EXPECT_DOUBLE_EQ(Time::unscaledTime(), Time::realtimeSinceStartup());
     EXPECT_NEAR(Time::time(), (engine.maximumDeltaTime() + 0.02) * 0.5, 1e-6);
+}
+
+TEST(EngineFrame, RealTimeFollowsTheMonotonicClockThroughAHitch) {
+    double now = 100.0;  // the clock's reading when the engine starts is its zero
+    EngineOptions options;
+    options.realTime = [&now] { return now; };
+    Engine engine(options);
+    bool waited = false;
+    auto wait = [&]() -> Task<void> {
+        co_await RealSeconds{2.5f};
+        waited = true;
+    };
+    engine.scheduler().Start(wait());
+
+    now += 1.0 / 60.0;
+    engine.Frame(1.0f / 60.0f);
+    const double before = Time::realtimeSinceStartup();
+    const double scaledBefore = Time::time();
+    EXPECT_NEAR(before, 1.0 / 60.0, 1e-9);
+
+    now += 2.0;  // a 2 s hitch; the window passes the same elapsed time
+    engine.Frame(2.0f);
+    EXPECT_NEAR(Time::realtimeSinceStartup() - before, 2.0, 1e-9);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 2.0, 1e-6);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.1f);
+    EXPECT_NEAR(Time::time() - scaledBefore, 0.1, 1e-6);
+    EXPECT_FALSE(waited);
+
+    now += 0.5;  // the clock decides, not the dt a caller passes
+    engine.Frame(0.0f);
+    EXPECT_TRUE(waited) << "2.5 s of real time have passed";
+
+    now -= 10.0;  // a clock that steps back does not run real time backwards
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(Time::unscaledDeltaTime(), 0.0f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.5 + 1.0 / 60.0, 1e-9);
+}
+
+TEST(EngineFrame, TheDeviceRealTimeClockIsMonotonic) {
+    EngineOptions options;
+    options.realTime = MonotonicSeconds;
+    Engine engine(options);
+    double last = 0;
+    for (int i = 0; i < 20; ++i) {
+        engine.Frame(5.0f);  // whatever the caller claims, the clock barely moved
+        EXPECT_GE(Time::realtimeSinceStartup(), last);
+        last = Time::realtimeSinceStartup();
+    }
+    EXPECT_LT(last, 5.0);
 }
 
 TEST(EngineFrame, SurvivingObjectsOutliveSceneReplacement) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/native/AdvertisingIdentifierQuery.h"
 #include "engine/native/NativePlugins.h"
 
@@ -29,16 +30,13 @@ public:
 
 class NativeBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        NativeBridge::Clear();
-        NativeBridge::Attach(engine);
-    }
-    void TearDown() override { NativeBridge::Clear(); }
+    void SetUp() override { NativeBridge::Attach(engine); }
     Receiver* AddReceiver(Scene& scene, const std::string& name) {
         auto* r = scene.CreateObject(name)->AddBehaviour<Receiver>();
         r->log = &received;
         return r;
     }
+    EngineContext context;  // a fresh queue and device for each test
     Engine engine;
     std::vector<Received> received;
 };
@@ -125,7 +123,6 @@ TEST_F(NativeBridgeTest, StaticCallsGoToTheRegisteredClass) {
 }
 
 TEST_F(NativeBridgeTest, TheAdvertisingIdentifierQueryAnswersByTheDeviceSetting) {
-    AdvertisingIdentifierQuery::Reset();
     struct Answer {
         std::string id;
         bool enabled;
@@ -154,7 +151,6 @@ TEST_F(NativeBridgeTest, TheAdvertisingIdentifierQueryAnswersByTheDeviceSetting)
     EXPECT_EQ(AdvertisingIdentifierQuery::requests(), 3);
     EXPECT_EQ(AdvertisingIdentifierQuery::Parse("limited"), AdTracking::Limited);
     EXPECT_EQ(AdvertisingIdentifierQuery::Parse("Limited"), std::nullopt);
-    AdvertisingIdentifierQuery::Reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/device/SystemBrowser.h"
 #include "engine/input/Input.h"
 #include "engine/native/NativeBridge.h"
@@ -32,19 +33,13 @@ const PrivacyPopupPlugin::Texts kTexts{
 class PrivacyPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrivacyPopupPlugin::Reset();
-        NativeBridge::Clear();
         SystemBrowser::ClearOpened();
         NativeBridge::Attach(engine);
         receiver = engine.persistentScene()
                        .CreateObject(std::string(PrivacyPopupPlugin::kReceiverObjectName))
                        ->AddBehaviour<ClosedReceiver>();
     }
-    void TearDown() override {
-        PrivacyPopupPlugin::Reset();
-        NativeBridge::Clear();
-        SystemBrowser::ClearOpened();
-    }
+    void TearDown() override { SystemBrowser::ClearOpened(); }
     void Frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine.Frame(dt);
     }
@@ -66,6 +61,7 @@ protected:
         return glm::vec2(o->Get<RectFrame>()->ScreenMatrix() * glm::vec3(0, 0, 1));
     }
 
+    EngineContext context;  // a popup and plug-in queue of this test's own
     Engine engine;
     ClosedReceiver* receiver = nullptr;
 };

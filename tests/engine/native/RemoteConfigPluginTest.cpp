@@ -6,16 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/EngineContext.h"
+
 namespace zumbra {
 namespace {
 
 class RemoteConfigPluginTest : public ::testing::Test {
 protected:
-    void SetUp() override { RemoteConfigPlugin::Clear(); }
-    void TearDown() override {
-        RemoteConfigPlugin::Clear();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::filesystem::path WriteFile(const std::string& text) {
         std::filesystem::create_directories(dir_);
@@ -24,6 +22,7 @@ protected:
         return path;
     }
 
+    EngineContext context_;  // values of this test's own
     std::filesystem::path dir_ =
         std::filesystem::temp_directory_path() / ("zumbra_remote_" + std::to_string(::getpid()));
 };

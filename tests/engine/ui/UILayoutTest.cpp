@@ -27,7 +27,7 @@ TEST(UILayoutTest, CanvasFitsWidthOrHeight) {
 }
 
 struct UiScene {
-    Engine engine{EngineOptions{0.1f, 1080, 1920}};
+    Engine engine{EngineOptions{0.1f, 1080, 1920, {}}};
     Canvas* canvas;
     UiScene() {
         SceneObject* root = engine.scene().CreateObject("Canvas");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/LogCapture.h"
+#include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "engine/storage/SettingsStore.h"
 #include "framework/core/Config.h"
@@ -109,15 +110,6 @@ protected:
         Core::WillDeinitialize().Subscribe([] { events.push_back("WillDeinitialize"); });
         Core::Deinitialized().Subscribe([] { events.push_back("Deinitialized"); });
     }
-    void TearDown() override {
-        Core::Deinitialize();
-        for (auto& name : registered) ServiceRegistry::Unregister(name);
-        for (auto* e : {&Core::WillInitialize(), &Core::InitializationSucceeded(),
-                        &Core::InitializationFailed(), &Core::WillDeinitialize(), &Core::Deinitialized()}) {
-            e->Clear();
-        }
-        LoadConfig("{}");
-    }
 
     static void LoadConfig(const char* text) {
         auto j = ParseJsonText(text);
@@ -136,7 +128,6 @@ protected:
             return service;
         };
         ServiceRegistry::Register(d);
-        registered.push_back(name);
     }
 
     static std::vector<std::string> Inits() {
@@ -147,7 +138,7 @@ protected:
         return out;
     }
 
-    std::vector<std::string> registered;
+    zumbra::EngineContext context_;  // a core, service types and events of this test's own
 };
 
 TEST_F(CoreTest, ServicesStartAfterWhatTheyNeed) {
@@ -317,14 +308,8 @@ protected:
         options.prefs = [this]() -> zumbra::SettingsStore& { return store; };
         Core::ConfigTools().Configure(options);
         Core::ConfigTools().LoadConfig(std::string_view(R"({"shop": {"slots": 3}})"));
-        zumbra::RemoteConfigPlugin::Clear();
     }
-    void TearDown() override {
-        CoreTest::TearDown();
-        zumbra::RemoteConfigPlugin::Clear();
-        Core::ConfigTools().Configure({});
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
     int Slots() { return Core::Config().tree().json()["shop"]["slots"].get<int>(); }
 
     std::filesystem::path dir;

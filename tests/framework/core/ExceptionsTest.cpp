@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/Config.h"
 #include "framework/core/Core.h"
 #include "framework/core/Exceptions.h"
@@ -18,14 +19,12 @@ protected:
             if (s == Severity::Error) errors.emplace_back(m);
         });
     }
-    void TearDown() override {
-        EngineConsoleOutput::SetWriter({});
-        SetDiagnostics("{}");
-    }
+    void TearDown() override { EngineConsoleOutput::SetWriter({}); }
     static void SetDiagnostics(const char* text) {
         auto j = ParseJsonText(text);
         Core::Config().SetTrees(j, j);
     }
+    zumbra::EngineContext context_;  // a configuration of this test's own
     std::vector<std::string> errors;
 };
 

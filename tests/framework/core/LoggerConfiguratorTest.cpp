@@ -3,6 +3,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/EngineContext.h"
 #include "framework/core/Config.h"
 #include "framework/core/Core.h"
 #include "framework/core/Log.h"
@@ -75,8 +76,9 @@ TEST(LoggerConfigurator, NodeFieldsDefaultsAndFormerOutputName) {
     LoggerConfiguratorConfigNode::SetBuildKind(BuildKind::Release);
 }
 
-// The process's logger follows the "logger" node of Core's configuration, also after a patch.
+// The context's logger follows the "logger" node of Core's configuration, also after a patch.
 TEST(LoggerConfigurator, TheProcessLoggerFollowsTheNode) {
+    zumbra::EngineContext context;
     LoggerOutputRegistry::Register("test.MeadowOutput", [] { return std::make_shared<MeadowOutput>(); });
     Logger::Instance();  // created (with its loader) before the node changes
     auto filtered = ParseJsonText(R"({"logger": {

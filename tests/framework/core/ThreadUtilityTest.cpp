@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "../support/LogCapture.h"
+#include "engine/core/EngineContext.h"
 #include "framework/core/ThreadUtility.h"
 
 namespace vornix {
@@ -16,8 +17,9 @@ class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
         ThreadUtility::SetMainThreadId();
-        ThreadUtility::InvokeAwaitingCallbacks();  // start from an empty queue
+        ThreadUtility::InvokeAwaitingCallbacks();  // a frame loop that already dispatches
     }
+    zumbra::EngineContext context_;  // a queue of this test's own
 };
 
 TEST_F(Dispatch, CallbacksFromManyThreadsRunOnceInOrderPerThread) {
@@ -96,7 +98,7 @@ TEST_F(Dispatch, AFailingCallbackDoesNotDropTheOthers) {
 }
 
 TEST(ThreadUtility, WarnsWhenRunOnTheMainThreadBeforeAnyDispatch) {
-    if (ThreadUtility::WasDispatched()) GTEST_SKIP() << "another test of this process already dispatched";
+    zumbra::EngineContext context;  // nothing dispatched in it yet
     LogCapture capture;
     ThreadUtility::SetMainThreadId();
     int runs = 0;

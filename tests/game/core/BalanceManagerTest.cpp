@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 
 namespace zumbra::game {
@@ -12,8 +13,7 @@ namespace {
 
 class BalanceManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { RemoteConfigPlugin::Clear(); }
-    void TearDown() override { RemoteConfigPlugin::Clear(); }
+    EngineContext context_;  // remote values of this test's own
 
     template <class F>
     static std::vector<int> Series(F f, int from, int to) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/PlayerData.h"
@@ -10,14 +11,11 @@ using namespace zumbra;
 using namespace zumbra::game;
 
 namespace {
+// A run of its own (no remote values, no events sent yet) on a store the test reads.
 struct PrefsScope {
     SettingsStore store;
-    PrefsScope() {
-        Prefs::Set(&store);
-        RemoteConfigPlugin::Clear();
-        sdk::AppService::ClearSentEvents();
-    }
-    ~PrefsScope() { Prefs::Set(nullptr); }
+    EngineContext context;
+    PrefsScope() { Prefs::Set(&store); }
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 
 namespace zumbra::game {
@@ -254,8 +255,7 @@ TEST(WorldBalanceApply, FlowerEntriesMergeNonZeroValues) {
 
 class LoadWorldBalanceTest : public ::testing::Test {
 protected:
-    void SetUp() override { RemoteConfigPlugin::Clear(); }
-    void TearDown() override { RemoteConfigPlugin::Clear(); }
+    EngineContext context_;  // remote values of this test's own
 };
 
 TEST_F(LoadWorldBalanceTest, RemoteRecordReplacesTheBuiltInOne) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/device/DeviceLocale.h"
 #include "engine/device/SystemBrowser.h"
 #include "engine/native/AdvertisingIdentifierQuery.h"
@@ -202,37 +203,32 @@ inline Json PopupNode() {
 class ConsentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        zumbra::Prefs::Set(&store);
         ConsentClassRegistry::Reset();
         ConsentClassRegistry::RegisterStatusData(CountingStatusData::kTypeName,
                                                  [] { return std::make_shared<CountingStatusData>(); });
         CountingStatusData::saves = 0;
         ScriptedView::ResetScript();
-        zumbra::PrivacyPopupPlugin::Reset();
-        zumbra::AdvertisingIdentifierQuery::Reset();
-        zumbra::NativeBridge::Clear();
         zumbra::SystemBrowser::ClearOpened();
-        zumbra::DeviceLocale::SetOverride("en-US");
-        SystemLocaleProvider::Reset();
-        SystemLocaleProvider::Initialize();
-        engine = std::make_unique<zumbra::Engine>();
-        zumbra::NativeBridge::Attach(*engine);
-        RegisterPrivacyServices();
+        StartRun();
         log = std::make_unique<LogLines>();
     }
 
     void TearDown() override {
         log.reset();
-        Core::Deinitialize();
-        for (const auto& name : registeredServices) ServiceRegistry::Unregister(name);
-        zumbra::PrivacyPopupPlugin::Reset();
+        Core::Deinitialize();  // the services end before the engine they run on
         engine.reset();
-        zumbra::NativeBridge::Clear();
-        LoadConfig(Json::object());
-        zumbra::Prefs::Set(nullptr);
-        zumbra::DeviceLocale::SetOverride(std::nullopt);
-        SystemLocaleProvider::Reset();
         ConsentClassRegistry::Reset();
+    }
+
+    // What the app sets up as it starts, in the current engine context: the store, the device's
+    // locale, an engine with the plug-ins' message path, the privacy services.
+    void StartRun() {
+        zumbra::Prefs::Set(&store);
+        zumbra::DeviceLocale::SetOverride("en-US");
+        SystemLocaleProvider::Initialize();
+        engine = std::make_unique<zumbra::Engine>();
+        zumbra::NativeBridge::Attach(*engine);
+        RegisterPrivacyServices();
     }
 
     static void LoadConfig(const Json& config) { Core::Config().SetTrees(config, config); }
@@ -291,10 +287,10 @@ protected:
     bool HasStored(ConsentType type) const { return store.HasKey(SettingsConsentStatusData::Key(type)); }
 
     zumbra::SettingsStore store;
+    zumbra::EngineContext context;  // the run's: core, services, plug-ins and device of this test's own
     std::unique_ptr<zumbra::Engine> engine;
     std::unique_ptr<LogLines> log;
     std::vector<ConsentState> changes;
-    std::vector<std::string> registeredServices;
 };
 
 inline std::vector<ConsentState> States(std::initializer_list<std::pair<ConsentType, ConsentStatus>> list) {

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/EngineContext.h"
+
+namespace zumbra {
+class Engine;
+class SettingsStore;
+}  // namespace zumbra
+
+namespace zumbra::app {
+
+struct SessionOptions;
+
+// Everything one run of the app owns, made in order — the engine context (clock, random generator,
+// device locale), the stored settings, the native plug-ins, the engine, the framework core with the
+// privacy services — and ended in reverse. The static calls of every layer (Prefs::Get(),
+// Random::Range, Core::GetService<T>(), ...) read this run's state while it lives, so the next run
+// starts fresh. Bad options throw std::runtime_error with a message naming the problem.
+class AppContext {
+public:
+    explicit AppContext(const SessionOptions& options);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    EngineContext& context() { return context_; }
+    SettingsStore& store() { return *store_; }
+    Engine& engine() { return *engine_; }
+    bool persistent() const { return persistent_; }
+
+private:
+    EngineContext context_;  // first in, last out: the state of every module lives in it
+    SettingsStore* store_ = nullptr;  // kept by context_
+    std::unique_ptr<Engine> engine_;
+    bool persistent_ = false;
+};
+
+}  // namespace zumbra::app
