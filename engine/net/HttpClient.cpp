@@ -1,6 +1,8 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -146,9 +148,12 @@ struct HttpClient::Impl {
         std::error_code ec;
         const auto parent = t.request.destination.parent_path();
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        t.file = std::fopen(t.request.destination.c_str(), "wb");
+        // Never through a link planted under the destination's name.
+        const int fd = ::open(t.request.destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        t.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!t.file) {
             t.fileErrno = errno;
+            if (fd >= 0) ::close(fd);
             return false;
         }
         std::setvbuf(t.file, nullptr, _IOFBF, 1 << 20);

@@ -20,7 +20,8 @@ struct HttpRequest {
     std::int64_t timeoutMs = 0;  // whole transfer; 0 = none
     bool followRedirects = true;  // only ever to http and https
     int maxRedirects = 10;
-    // When set, a 2xx body is written to this file (parents created, an existing file replaced);
+    // When set, a 2xx body is written to this file (parents created, an existing file replaced, a
+    // link under that name refused);
     // other bodies stay in memory. A failed transfer may leave a partial file: the caller removes it.
     std::filesystem::path destination;
 };

@@ -9,6 +9,45 @@ namespace vornix {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The complete download lies under its partial name: metadata first, then the file under its final
+// name, which carries the extension of its content type. Worker thread; only plain file steps.
+enum class Stored { Done, MetaFailed, RenameFailed };
+
+Stored StoreDownloaded(const Cache& cache, const std::string& relativeSavePath, const fs::path& partial,
+                       std::uint32_t version, const std::string& mimeType, std::string& extension,
+                       std::string& error) {
+    extension = Cache::ExtensionForMimeType(mimeType);
+    const auto base = cache.Resolve(relativeSavePath);
+    std::error_code ec;
+    if (!base || !fs::is_regular_file(partial, ec)) {
+        error = "Meta file cannot be created for non existing file: \"" + relativeSavePath + "\".";
+        return Stored::MetaFailed;
+    }
+    fs::path content = *base;
+    content += extension;
+    // The older copy goes first (under whichever extension it had), so the new metadata never
+    // describes old content, and a copy of another type is not left behind.
+    if (auto old = cache.LoadFileMeta(relativeSavePath); old && old->fileExtension != extension) {
+        fs::path oldContent = *base;
+        oldContent += old->fileExtension;
+        fs::remove(oldContent, ec);
+    }
+    fs::remove(content, ec);
+    if (!cache.SaveFileMeta(relativeSavePath, AssetMetadata{version, mimeType, extension}, &error))
+        return Stored::MetaFailed;
+    fs::rename(partial, content, ec);
+    if (ec) {
+        cache.DeleteFile(relativeSavePath, false);
+        error = "Could not name the downloaded file \"" + relativeSavePath + extension + "\".";
+        return Stored::RenameFailed;
+    }
+    return Stored::Done;
+}
+
+}  // namespace
+
 AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath,
                                                    std::uint32_t version, std::int64_t timeoutMs, Cache cache)
     : url_(std::move(url)),
@@ -66,6 +105,13 @@ void AssetFileDownloadRequest::StartDownload(ProgressCallback progressChangedTo,
     if (progressChangedTo) fileDownloadRequest_->progressChangedTo.Subscribe(std::move(progressChangedTo));
     // The transfer keeps itself alive; it keeps this request alive through these until it ends.
     auto self = shared_from_this();
+    fileDownloadRequest_->onSavedInWorker = [cache = cache_, path = relativeSavePath_, version = version_,
+                                             stored = stored_](const fs::path& partial, const std::string& mimeType,
+                                                               std::string& error) {
+        const auto outcome = StoreDownloaded(cache, path, partial, version, mimeType, stored->extension, error);
+        stored->metaFailed = outcome == Stored::MetaFailed;
+        return outcome == Stored::Done;
+    };
     fileDownloadRequest_->succeeded.Subscribe([self] { self->OnDownloadSucceeded(); });
     fileDownloadRequest_->failed.Subscribe([self] { self->OnDownloadFailed(); });
     fileDownloadRequest_->StartDownload();
@@ -90,32 +136,7 @@ void AssetFileDownloadRequest::Fail(std::int32_t status, std::string error) {
 }
 
 void AssetFileDownloadRequest::OnDownloadSucceeded() {
-    const std::string mimeType = fileDownloadRequest_->ResponseHeader("Content-Type");
-    const std::string extension = Cache::ExtensionForMimeType(mimeType);
-    std::error_code ec;
-    // An older copy under the final name goes first, so the new metadata never describes old content.
-    if (!extension.empty()) {
-        if (auto stale = cache_.Resolve(relativeSavePath_ + extension)) fs::remove(*stale, ec);
-    }
-    std::string error;
-    if (!cache_.CreateFileMeta(relativeSavePath_, version_, mimeType, extension, &error)) {
-        Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
-                         relativeSavePath_, version_);
-        Fail(AssetsRequestStatusCode::ResourceSaveFailed, std::move(error));
-        return;
-    }
-    if (!extension.empty()) {
-        const auto from = cache_.Resolve(relativeSavePath_);
-        const auto to = cache_.Resolve(relativeSavePath_ + extension);
-        if (from && to) fs::rename(*from, *to, ec);
-        if (!from || !to || ec) {
-            cache_.DeleteFile(relativeSavePath_, false);
-            Fail(AssetsRequestStatusCode::ResourceSaveFailed,
-                 "Could not name the downloaded file \"" + relativeSavePath_ + extension + "\".");
-            return;
-        }
-        relativeSavePath_ += extension;
-    }
+    relativeSavePath_ += stored_->extension;
     Finalize(true);
     failureCallback_ = {};
     if (auto callback = std::exchange(successCallback_, {})) callback(shared_from_this());
@@ -123,6 +144,11 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
 
 void AssetFileDownloadRequest::OnDownloadFailed() {
     // The transfer removed its partial file; an older cached copy stays as it was.
+    if (stored_->metaFailed) {
+        Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
+                         relativeSavePath_, version_);
+        ownStatus_ = AssetsRequestStatusCode::ResourceSaveFailed;
+    }
     Finalize(false);
     successCallback_ = {};
     if (auto callback = std::exchange(failureCallback_, {})) callback(shared_from_this());

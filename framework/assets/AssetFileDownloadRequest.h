@@ -12,8 +12,9 @@ namespace vornix {
 class FileDownloadRequest;
 
 // One file downloaded into the cache with its metadata. On success the order is: the file is saved
-// under the path without extension, its metadata written, then the file renamed to carry the
-// extension of its content type. Create with std::make_shared; callbacks come on the main thread.
+// under a partial name, its metadata written, then the file renamed to the path with the
+// extension of its content type (these file steps run on the transfer's worker thread). Create
+// with std::make_shared; callbacks come on the main thread.
 class AssetFileDownloadRequest : public IAssetFileDownloadRequest,
                                  public std::enable_shared_from_this<AssetFileDownloadRequest> {
 public:
@@ -57,6 +58,12 @@ private:
     bool downloadStarted_ = false;
     std::optional<std::string> ownError_;  // set when the failure is ours, not the transfer's
     std::optional<std::int32_t> ownStatus_;
+    // Written by the worker step that stores the file, read on the main thread after it.
+    struct StoredFile {
+        std::string extension;
+        bool metaFailed = false;
+    };
+    std::shared_ptr<StoredFile> stored_ = std::make_shared<StoredFile>();
     DownloadCallback successCallback_;
     DownloadCallback failureCallback_;
 };

@@ -29,11 +29,6 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool IsInside(const fs::path& folder, const fs::path& path) {
-    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return f == folder.end();
-}
-
 bool IsRegularOrLink(const fs::path& path) {
     std::error_code ec;
     const auto status = fs::symlink_status(path, ec);
@@ -127,32 +122,38 @@ bool WriteReplacing(const fs::path& path, std::string_view text, std::string* er
 
 Cache::Cache() : Cache(ApplicationPaths::PersistentDataPath()) {}
 
-Cache::Cache(fs::path root) : root_(std::move(root)) {}
+Cache::Cache(fs::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    canonicalRoot_ = fs::weakly_canonical(root_, ec);
+    if (ec) canonicalRoot_ = root_.lexically_normal();
+}
 
-std::optional<fs::path> Cache::Resolve(std::string_view relative) const {
+std::optional<fs::path> Cache::Resolve(std::string_view relative, bool allowFinalLink) const {
     if (relative.empty() || relative.front() == '/' || relative.find('\\') != std::string_view::npos ||
         relative.find('\0') != std::string_view::npos)
         return std::nullopt;
     const fs::path rel{std::string(relative)};
-    std::string first;
+    std::vector<fs::path> parts;
     for (const auto& part : rel) {
         if (part == "..") return std::nullopt;
-        if (first.empty()) first = part.string();
+        if (!part.empty() && part != ".") parts.push_back(part);
     }
-    if (first != AssetsUtility::kBundlesFolder && first != AssetsUtility::kTemporaryFolder) return std::nullopt;
-    std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(root_, ec) / first;
-    if (ec) return std::nullopt;
-    const fs::path full = (root_ / rel).lexically_normal();
-    const fs::path parent = fs::weakly_canonical(full.parent_path(), ec);
-    if (ec) return std::nullopt;
-    // The cache folder itself, or something inside it, with every link on the way resolved.
-    if (full.filename().empty() || rel.lexically_normal() == fs::path(first)) {
-        const auto self = fs::weakly_canonical(full, ec);
-        if (ec || self != folder) return std::nullopt;
-        return full;
+    if (parts.empty() || (parts[0] != AssetsUtility::kBundlesFolder && parts[0] != AssetsUtility::kTemporaryFolder))
+        return std::nullopt;
+    // The root is canonical, and nothing below it may be a link (the cache never makes one), so the
+    // path stays where it reads. Only a link itself may be named, to delete it.
+    fs::path full = canonicalRoot_;
+    bool exists = true;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        full /= parts[i];
+        if (!exists) continue;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) != 0) {
+            exists = false;
+            continue;
+        }
+        if (S_ISLNK(info.st_mode) && !(allowFinalLink && i + 1 == parts.size())) return std::nullopt;
     }
-    if (!IsInside(folder, parent / full.filename())) return std::nullopt;
     return full;
 }
 
@@ -188,11 +189,6 @@ std::optional<std::string> Cache::GetContentPath(std::string_view path) const {
     if (!located) return std::nullopt;
     auto content = Resolve(located->contentPath);
     if (!content || !IsFile(*content)) return std::nullopt;
-    // Reading through a link must not leave the cache either.
-    std::error_code ec;
-    const auto real = fs::weakly_canonical(*content, ec);
-    const auto folder = fs::weakly_canonical(root_, ec) / *fs::path(located->contentPath).begin();
-    if (ec || !IsInside(folder, real)) return std::nullopt;
     return located->contentPath;
 }
 
@@ -251,19 +247,19 @@ bool Cache::SaveFileMeta(std::string_view path, const AssetMetadata& meta, std::
     return WriteReplacing(*resolved, json.dump(-1, ' ', false, Json::error_handler_t::replace), error);
 }
 
-void Cache::PruneEmptyParents(const fs::path& file) const {
-    std::error_code ec;
-    const auto canonicalRoot = fs::weakly_canonical(root_, ec);
-    if (ec) return;
-    // Stops below the cache folder ("AssetBundles", "Temp"): those stay.
-    for (auto folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        const auto real = fs::weakly_canonical(folder, ec);
-        if (ec || !IsInside(canonicalRoot, real)) return;
-        const auto depth = std::distance(canonicalRoot.begin(), canonicalRoot.end());
-        if (std::distance(real.begin(), real.end()) <= depth + 1) return;
-        if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
-        if (!fs::is_empty(folder, ec) || ec) return;
-        if (!fs::remove(folder, ec) || ec) return;  // no access, or already gone
+void Cache::PruneEmptyParents(std::string_view relative) const {
+    // From the file's folder upward, stopping below the cache folder ("AssetBundles", "Temp").
+    std::string folder(relative);
+    for (;;) {
+        const auto slash = folder.find_last_of('/');
+        if (slash == std::string::npos) return;
+        folder.resize(slash);
+        if (folder.find('/') == std::string::npos) return;  // the cache folder itself stays
+        auto resolved = Resolve(folder);
+        std::error_code ec;
+        if (!resolved || !fs::is_directory(fs::symlink_status(*resolved, ec))) return;
+        if (!fs::is_empty(*resolved, ec) || ec) return;
+        if (!fs::remove(*resolved, ec) || ec) return;  // no access, or already gone
     }
 }
 
@@ -279,20 +275,20 @@ bool Cache::DeleteFile(std::string_view path, bool deleteEmptyParentDirectories)
     }
     targets.emplace_back(path);
     bool clean = true;
-    std::optional<fs::path> anyResolved;
+    bool anyResolved = false;
     for (const auto& target : targets) {
-        auto resolved = Resolve(target);
+        auto resolved = Resolve(target, true);
         if (!resolved) {
             clean = false;
             continue;
         }
-        anyResolved = resolved;
+        anyResolved = true;
         if (!IsRegularOrLink(*resolved)) continue;  // folders are never deleted as files
         std::error_code ec;
         fs::remove(*resolved, ec);  // a link goes, never what it points to
         if (ec) clean = false;
     }
-    if (deleteEmptyParentDirectories && anyResolved) PruneEmptyParents(*anyResolved);
+    if (deleteEmptyParentDirectories && anyResolved) PruneEmptyParents(path);
     return clean;
 }
 
@@ -314,7 +310,7 @@ bool Cache::MoveFile(std::string_view oldPath, std::string_view newPath) const {
         fs::rename(*toContent, *fromContent, ec);
         return false;
     }
-    PruneEmptyParents(*fromMeta);
+    PruneEmptyParents(located.metaPath);
     return true;
 }
 

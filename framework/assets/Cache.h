@@ -36,16 +36,17 @@ class CacheFileNotFoundError : public std::runtime_error {
 // The on-disk cache under a root folder (the persistent data folder unless given). A content file
 // stored at P + E has its metadata at P + ".meta"; a path may be given with or without E. Paths are
 // relative and must lie in the "AssetBundles" or "Temp" folder: a path that is absolute, climbs with
-// "..", holds a backslash, or resolves (through links) outside that folder is refused by every
-// operation, so nothing here reads, writes, moves or deletes outside the cache.
+// "..", holds a backslash, or passes through a symbolic link is refused by every operation, so
+// nothing here reads, writes, moves or deletes outside the cache.
 class Cache {
 public:
     Cache();  // root: the persistent data folder
     explicit Cache(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
-    // The absolute path of a relative cache path; none when the path is refused.
-    std::optional<std::filesystem::path> Resolve(std::string_view relative) const;
+    // The absolute path of a relative cache path; none when the path is refused (also when a folder
+    // on the way, or the file itself unless allowFinalLink, is a symbolic link).
+    std::optional<std::filesystem::path> Resolve(std::string_view relative, bool allowFinalLink = false) const;
 
     // The file and its metadata both exist.
     bool ContainsFile(std::string_view path) const;
@@ -97,8 +98,9 @@ private:
         AssetMetadata meta;
     };
     std::optional<Located> Locate(std::string_view path) const;
-    void PruneEmptyParents(const std::filesystem::path& file) const;
+    void PruneEmptyParents(std::string_view relative) const;
     std::filesystem::path root_;
+    std::filesystem::path canonicalRoot_;
 };
 
 }  // namespace vornix

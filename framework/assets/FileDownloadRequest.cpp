@@ -20,6 +20,13 @@ namespace {
 
 std::mutex clientMutex;
 std::shared_ptr<zumbra::HttpClient> sharedClient;
+FileDownloadRequest::MainThreadDispatcher mainThreadDispatcher;  // under clientMutex
+
+FileDownloadRequest::MainThreadDispatcher CurrentMainThreadDispatcher() {
+    std::lock_guard lock(clientMutex);
+    if (mainThreadDispatcher) return mainThreadDispatcher;
+    return [](std::function<void()> call) { ThreadUtility::ExecuteOnMainThread(std::move(call)); };
+}
 
 std::atomic<std::uint64_t> partialCounter{0};
 
@@ -31,7 +38,11 @@ struct Ending {
 };
 
 // Worker side: what the transfer came to, with the partial file renamed into place or removed.
-Ending Conclude(const zumbra::HttpResponse& r, const fs::path& partial, const fs::path& destination) {
+// place: puts the complete partial file where it belongs (by default renames it to the destination);
+// false and error when it cannot.
+using Placer = std::function<bool(const fs::path& partial, const std::string& contentType, std::string& error)>;
+
+Ending Conclude(const zumbra::HttpResponse& r, const fs::path& partial, const Placer& place) {
     using zumbra::HttpOutcome;
     Ending e;
     e.httpStatus = r.status;
@@ -64,18 +75,11 @@ Ending Conclude(const zumbra::HttpResponse& r, const fs::path& partial, const fs
                 e.error = fmt::format("The server answered with HTTP status {0}.", r.status);
                 break;
             }
-            {
-                std::error_code ec;
-                fs::rename(partial, destination, ec);
-                if (ec) {
-                    e.code = ec == std::errc::no_space_on_device ? FileDownloaderStatusCode::NoSpaceOnDisk
-                                                                 : FileDownloaderStatusCode::FileSaveFailed;
-                    e.error = e.code == FileDownloaderStatusCode::NoSpaceOnDisk
-                                  ? "There is no space on the disk to download the file"
-                                  : fmt::format("Unhandled IO exception during file download.\n{0} ", ec.message());
-                } else {
-                    e.code = FileDownloaderStatusCode::Success;
-                }
+            if (std::string error; !place(partial, r.Header("Content-Type"), error)) {
+                e.code = FileDownloaderStatusCode::FileSaveFailed;
+                e.error = std::move(error);
+            } else {
+                e.code = FileDownloaderStatusCode::Success;
             }
             break;
     }
@@ -113,6 +117,11 @@ std::shared_ptr<zumbra::HttpClient> FileDownloadRequest::HttpClient() {
     return sharedClient;
 }
 
+void FileDownloadRequest::SetMainThreadDispatcher(MainThreadDispatcher dispatcher) {
+    std::lock_guard lock(clientMutex);
+    mainThreadDispatcher = std::move(dispatcher);
+}
+
 void FileDownloadRequest::SetHttpClient(std::shared_ptr<zumbra::HttpClient> client) {
     std::shared_ptr<zumbra::HttpClient> old;
     {
@@ -147,9 +156,9 @@ void FileDownloadRequest::StartDownload() {
     const fs::path destination = DestinationPath();
     const bool dispatch = DispatchEventsInMainThread;
     auto self = shared_from_this();
-    auto deliver = [dispatch](std::function<void()> call) {
+    auto deliver = [dispatch, toMain = CurrentMainThreadDispatcher()](std::function<void()> call) {
         if (dispatch) {
-            ThreadUtility::ExecuteOnMainThread(std::move(call));
+            toMain(std::move(call));
         } else {
             call();
         }
@@ -176,8 +185,17 @@ void FileDownloadRequest::StartDownload() {
 
     auto client = HttpClient();
     std::weak_ptr<FileDownloadRequest> weak = self;
-    auto onDone = [self, deliver, partial, destination](const zumbra::HttpResponse& response) {
-        auto ending = std::make_shared<Ending>(Conclude(response, partial, destination));
+    Placer place = onSavedInWorker;
+    if (!place) {
+        place = [destination](const fs::path& from, const std::string&, std::string& error) {
+            std::error_code ec;
+            fs::rename(from, destination, ec);
+            if (ec) error = fmt::format("Unhandled IO exception during file download.\n{0} ", ec.message());
+            return !ec;
+        };
+    }
+    auto onDone = [self, deliver, partial, place = std::move(place)](const zumbra::HttpResponse& response) {
+        auto ending = std::make_shared<Ending>(Conclude(response, partial, place));
         deliver([self, ending] {
             self->Complete(ending->code, std::move(ending->error), ending->httpStatus, std::move(ending->headers));
         });
@@ -190,7 +208,9 @@ void FileDownloadRequest::StartDownload() {
             if (request && !request->IsDone()) request->progressChangedTo.Raise(value);
         });
     };
-    const auto id = client->Send(std::move(request), std::move(onDone), std::move(onProgress));
+    // Progress crosses to the main thread about once per percent: only when someone listens.
+    const auto id = client->Send(std::move(request), std::move(onDone),
+                                 progressChangedTo.empty() ? zumbra::HttpClient::Progress{} : std::move(onProgress));
     std::lock_guard lock(mutex_);
     requestId_ = id;
     client_ = client;

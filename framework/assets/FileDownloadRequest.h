@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -41,8 +42,15 @@ public:
 
     bool DispatchEventsInMainThread = true;
     bool OverwriteIfExists = false;
+    // When set, puts the complete file (still under its partial name) in place instead of the rename
+    // to the destination: it runs on the transfer's worker thread before succeeded is raised, so
+    // the cache writes its metadata off the main thread. False ends the download as failed with
+    // FileSaveFailed and error (the partial file is then removed). Set before StartDownload; it
+    // must not touch main-thread state.
+    std::function<bool(const std::filesystem::path& partialFile, const std::string& contentType, std::string& error)>
+        onSavedInWorker;
 
-    zumbra::Event<float> progressChangedTo;  // 0..1
+    zumbra::Event<float> progressChangedTo;  // 0..1; subscribe before StartDownload
     zumbra::Event<> succeeded;
     zumbra::Event<> failed;
 
@@ -66,6 +74,10 @@ public:
     // Transfers still running when their client ends never report.
     static std::shared_ptr<zumbra::HttpClient> HttpClient();
     static void SetHttpClient(std::shared_ptr<zumbra::HttpClient> client);
+    // Where events bound for the main thread go: ThreadUtility::ExecuteOnMainThread unless set (a
+    // loop that waits for work instead of running frames wraps it to be woken). Empty: the default.
+    using MainThreadDispatcher = std::function<void(std::function<void()>)>;
+    static void SetMainThreadDispatcher(MainThreadDispatcher dispatcher);
 
 private:
     void Complete(std::int32_t code, std::string error, long httpStatus,

@@ -36,11 +36,14 @@ std::string Lower(std::string s) {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return std::move(out).str();
+    const auto size = std::streamoff(in.tellg());
+    if (size < 0) return std::nullopt;
+    std::string data(std::size_t(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(data.data(), size)) return std::nullopt;
+    return data;
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& path) {
@@ -114,6 +117,35 @@ struct PublisherServer::State {
 
     std::mutex logMutex;
 
+    // Large files stay in memory while their size and time are unchanged, so serving them costs
+    // only the sending (small ones are read every time, so a file rewritten at once is never stale).
+    struct CachedFile {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const std::string> content;
+    };
+    std::mutex filesMutex;
+    std::map<std::filesystem::path, CachedFile> files;
+    std::shared_ptr<const std::string> FileContent(const std::filesystem::path& file) {
+        constexpr std::uintmax_t kCachedFrom = 256 * 1024;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        const auto time = std::filesystem::last_write_time(file, ec);
+        if (!ec && size >= kCachedFrom) {
+            std::lock_guard lock(filesMutex);
+            if (auto it = files.find(file); it != files.end() && it->second.size == size && it->second.time == time)
+                return it->second.content;
+        }
+        auto content = ReadFile(file);
+        if (!content) return nullptr;
+        auto shared = std::make_shared<const std::string>(std::move(*content));
+        if (!ec && size >= kCachedFrom && shared->size() == size) {
+            std::lock_guard lock(filesMutex);
+            files[file] = {time, size, shared};
+        }
+        return shared;
+    }
+
     // Waits until released or stopping; false when the server stops.
     bool WaitHeld(std::unique_lock<std::mutex>& lock, const std::string& path) {
         auto released = std::make_shared<bool>(false);
@@ -151,7 +183,7 @@ PublisherServer::PublisherServer(Options options) : state_(std::make_unique<Stat
     auto& s = *state_;
     const auto root = s.options.root;
 
-    AddRoute("GET", "/assets/(.+)", [root](const ServerRequest& request, ServerReply& reply) {
+    AddRoute("GET", "/assets/(.+)", [root, state = state_.get()](const ServerRequest& request, ServerReply& reply) {
         const auto file = Inside(root / "assets", request.captures.at(0));
         std::error_code ec;
         if (!file || !std::filesystem::is_regular_file(*file, ec)) {
@@ -159,12 +191,11 @@ PublisherServer::PublisherServer(Options options) : state_(std::make_unique<Stat
             reply.body = "not found";
             return;
         }
-        auto content = ReadFile(*file);
-        if (!content) {
+        reply.sharedBody = state->FileContent(*file);
+        if (!reply.sharedBody) {
             reply.status = 500;
             return;
         }
-        reply.body = std::move(*content);
         reply.contentType = ContentTypeFor(*file);
         if (auto types = ReadJsonFile(root / "content-types.json"); types && types->is_object()) {
             if (auto it = types->find(request.path); it != types->end() && it->is_string())
@@ -227,6 +258,8 @@ PublisherServer::PublisherServer(Options options) : state_(std::make_unique<Stat
     s.server.new_task_queue = [threads = std::max(4, s.options.threads)] {
         return new httplib::ThreadPool(std::size_t(threads));
     };
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs stall each answer.
+    s.server.set_tcp_nodelay(true);
     s.server.set_keep_alive_max_count(1000);
     s.server.set_keep_alive_timeout(1);
     s.server.set_payload_max_length(16 * 1024 * 1024);
@@ -461,7 +494,15 @@ void PublisherServer::State::Handle(const httplib::Request& req, httplib::Respon
     auto apply = [&](const ServerReply& reply) {
         res.status = reply.status;
         for (const auto& [key, value] : reply.headers) res.set_header(key, value);
-        if (!reply.body.empty() || reply.status == 200) res.set_content(reply.body, reply.contentType);
+        if (reply.sharedBody) {
+            res.set_content_provider(reply.sharedBody->size(), reply.contentType,
+                                     [body = reply.sharedBody](std::size_t offset, std::size_t length,
+                                                               httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
+        } else if (!reply.body.empty() || reply.status == 200) {
+            res.set_content(reply.body, reply.contentType);
+        }
     };
 
     if (request.path.rfind("/_control/", 0) == 0) {
@@ -530,7 +571,7 @@ void PublisherServer::State::Handle(const httplib::Request& req, httplib::Respon
         reply.status = 500;
     }
     apply(reply);
-    finish(reply.status, "served", reply.body.size());
+    finish(reply.status, "served", reply.sharedBody ? reply.sharedBody->size() : reply.body.size());
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -36,6 +36,7 @@ struct ServerReply {
     int status = 200;
     std::string contentType = "text/plain";
     std::string body;
+    std::shared_ptr<const std::string> sharedBody;  // sent instead of body when set (no copy)
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

@@ -122,6 +122,17 @@ TEST_F(ThreadHttpClient, WritesASuccessfulBodyToTheDestinationAndKeepsErrorsInMe
     EXPECT_FALSE(std::filesystem::exists(request.destination)) << "an error page is never saved as the file";
 }
 
+TEST_F(ThreadHttpClient, NeverWritesThroughALinkAtTheDestination) {
+    WriteFile(out_.path() / "victim", "keep me");
+    std::filesystem::create_symlink(out_.path() / "victim", out_.path() / "link");
+    HttpRequest request;
+    request.url = Url("/assets/hello.txt");
+    request.destination = out_.path() / "link";
+    const auto r = Fetch(request);
+    EXPECT_EQ(r.outcome, HttpOutcome::FileError) << ToString(r.outcome);
+    EXPECT_EQ(testing::ReadFile(out_.path() / "victim"), "keep me");
+}
+
 TEST_F(ThreadHttpClient, EndsEveryKindOfFailureWithItsOutcome) {
     server_.Script("/assets/hello.txt", {FailureStep{.status = 503}});
     server_.Script("/drop", {FailureStep{.drop = true}});

@@ -147,6 +147,52 @@ TEST_F(ThreadAssetDownload, ACompletedDownloadReplacesTheOlderCopyAndItsExtensio
     EXPECT_EQ(TheCache().GetFileVersion(TempBase(url)), 2u);
 }
 
+TEST_F(ThreadAssetDownload, ACopyOfAnotherTypeIsReplacedNotLeftBehind) {
+    Serve("ad", "<html>");
+    zumbra::testing::WriteFile(serverRoot_.path() / "content-types.json", R"({"/assets/ad": "text/html"})");
+    const std::string url = Url("/assets/ad");
+    Outcome first;
+    Download(url, 1, first);
+    ASSERT_TRUE(fs::exists(Persistent(TempBase(url) + ".html")));
+    zumbra::testing::WriteFile(serverRoot_.path() / "content-types.json", R"({"/assets/ad": "video/mp4"})");
+    Outcome second;
+    Download(url, 2, second);
+    ASSERT_EQ(second.succeeded, 1);
+    EXPECT_EQ(FilesUnderData(), (std::vector<std::string>{"persistent/" + TempBase(url) + ".meta",
+                                                          "persistent/" + TempBase(url) + ".mp4"}));
+}
+
+TEST_F(ThreadAssetDownload, MetadataThatCannotBeWrittenFailsTheDownload) {
+    testing::LogCapture log;
+    Serve("a.mp4", "video");
+    const std::string url = Url("/assets/a.mp4");
+    fs::create_directories(Persistent(TempBase(url) + ".meta"));  // a folder where the metadata goes
+    Outcome outcome;
+    auto request = Download(url, 1, outcome);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(request->StatusCode(), AssetsRequestStatusCode::ResourceSaveFailed);
+    EXPECT_EQ(log.Count("Could not create meta file for asset '" + TempBase(url) + "' in version '1'. The file might "
+                        "be corrupted."),
+              1);
+    EXPECT_EQ(FilesUnderData(), std::vector<std::string>{}) << "the downloaded file does not stay without metadata";
+}
+
+TEST_F(ThreadAssetDownload, EventsForTheMainThreadGoThroughTheDispatcherSet) {
+    Serve("a.mp4", "video");
+    int posted = 0;
+    FileDownloadRequest::SetMainThreadDispatcher([&posted](std::function<void()> call) {
+        ThreadUtility::ExecuteOnMainThread([&posted, call = std::move(call)] {
+            ++posted;
+            call();
+        });
+    });
+    Outcome outcome;
+    Download(Url("/assets/a.mp4"), 1, outcome);
+    FileDownloadRequest::SetMainThreadDispatcher({});
+    EXPECT_EQ(outcome.succeeded, 1);
+    EXPECT_GE(posted, 1);
+}
+
 TEST_F(ThreadAssetDownload, StartingTwiceLogsAndStartsNothing) {
     testing::LogCapture log;
     Serve("a.mp4", "video");
