@@ -12,7 +12,9 @@ std::uint32_t Collider::nextId_ = 0;
 
 Collider::Collider() : id_(++nextId_) {}
 
-glm::vec3 Collider::worldCenter() const { return object().TransformPoint(center); }
+glm::vec3 Collider::worldCenter() const {
+    return object().TransformPoint(center);
+}
 
 float Collider::worldRadius() const {
     const glm::vec3 s = glm::abs(object().lossyScale());
@@ -35,22 +37,37 @@ Bounds Collider::bounds() const {
 }
 
 bool Collider::Overlaps(const Collider& o) const {
-    if (shape == Shape::Sphere && o.shape == Shape::Sphere) {
-        const float r = worldRadius() + o.worldRadius();
-        const glm::vec3 d = worldCenter() - o.worldCenter();
+    return ColliderVolume::Of(*this).Overlaps(ColliderVolume::Of(o));
+}
+
+ColliderVolume ColliderVolume::Of(const Collider& c) {
+    ColliderVolume v;
+    if (c.shape == Collider::Shape::Sphere) {
+        v.sphere = true;
+        v.center = c.worldCenter();
+        v.radius = c.worldRadius();
+        v.box = {v.center, glm::vec3(v.radius)};
+    } else {
+        v.box = c.bounds();
+    }
+    return v;
+}
+
+bool ColliderVolume::Overlaps(const ColliderVolume& o) const {
+    if (sphere && o.sphere) {
+        const float r = radius + o.radius;
+        const glm::vec3 d = center - o.center;
         return glm::dot(d, d) <= r * r;
     }
-    if (shape == Shape::Sphere || o.shape == Shape::Sphere) {
-        const Collider& s = shape == Shape::Sphere ? *this : o;
-        const Collider& b = shape == Shape::Sphere ? o : *this;
-        const Bounds bb = b.bounds();
-        const glm::vec3 c = s.worldCenter();
+    if (sphere || o.sphere) {
+        const ColliderVolume& s = sphere ? *this : o;
+        const Bounds& bb = sphere ? o.box : box;
+        const glm::vec3 c = s.center;
         const glm::vec3 q = glm::clamp(c, bb.min(), bb.max());
-        const float r = s.worldRadius();
         const glm::vec3 d = c - q;
-        return glm::dot(d, d) <= r * r;
+        return glm::dot(d, d) <= s.radius * s.radius;
     }
-    return bounds().Intersects(o.bounds());
+    return box.Intersects(o.box);
 }
 
 void Collider::OnCreate() {

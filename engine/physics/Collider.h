@@ -28,7 +28,9 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class Physics;
     std::uint32_t id_;
+    std::uint32_t physicsSlot_ = UINT32_MAX;  // index in the engine's collider list
     static std::uint32_t nextId_;
 
 public:
