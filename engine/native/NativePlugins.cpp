@@ -9,6 +9,7 @@
 #include "engine/core/EngineContext.h"
 
 #include "engine/native/PrivacyPopupPlugin.h"
+#include "engine/native/WebViewPlugin.h"
 
 namespace zumbra {
 
@@ -22,6 +23,7 @@ struct Registry {
         // The stand-ins this program ships; they are part of the "device".
         for (auto& [method, call] : PrivacyPopupPlugin::StaticCalls())
             classes[std::string(PrivacyPopupPlugin::kClassName)][method] = std::move(call);
+        for (auto& c : WebViewPlugin::StaticCalls()) classes[c.className][c.method] = std::move(c.call);
     }
 };
 

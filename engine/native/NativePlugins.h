@@ -2,6 +2,7 @@
 // Static calls into native plug-in classes by class name, as the game calls the publisher's
 // plug-ins on the phone. Each stand-in registers the calls it answers. Main thread.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,7 +10,16 @@
 
 namespace zumbra {
 
-using NativeArgument = std::variant<bool, int, double, std::string>;
+// An object handed to a native call that the plug-in calls back by method name, as the phone's
+// plug-ins call an object implementing one of their listener interfaces.
+class NativeObject {
+public:
+    virtual ~NativeObject() = default;
+    virtual std::string_view InterfaceName() const = 0;
+    virtual void Call(std::string_view method, const std::vector<std::string>& arguments) = 0;
+};
+
+using NativeArgument = std::variant<bool, int, double, std::string, std::shared_ptr<NativeObject>>;
 using NativeArguments = std::vector<NativeArgument>;
 
 class NativePlugins {
