@@ -280,8 +280,13 @@ struct HttpClient::Impl {
                 }
             }
         } else {
-            const std::string detail = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-            r.error = detail;
+#ifdef NDEBUG
+            // libcurl's detailed text can quote the server (a redirect's scheme, say): release
+            // builds keep only the fixed description of the code, which may end up in logs.
+            r.error = curl_easy_strerror(code);
+#else
+            r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+#endif
             switch (code) {
                 case CURLE_OPERATION_TIMEDOUT: r.outcome = HttpOutcome::Timeout; break;
                 case CURLE_UNSUPPORTED_PROTOCOL:

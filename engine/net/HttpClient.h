@@ -42,7 +42,7 @@ struct HttpResponse {
     long status = 0;  // of the last answer; 0 when none came
     HttpHeaders headers;  // of the last answer, names as received
     std::string body;     // when the body was not written to the destination (capped for errors)
-    std::string error;    // empty when Completed
+    std::string error;    // empty when Completed; never text of the server's in release builds
     std::string url;      // as asked (redirects do not change it)
     std::string effectiveUrl;
     std::uint64_t bytesReceived = 0;

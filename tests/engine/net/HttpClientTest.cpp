@@ -172,6 +172,15 @@ TEST_F(ThreadHttpClient, RefusesUrlsThatAreNotHttp) {
     }
 }
 
+#ifdef NDEBUG
+TEST_F(ThreadHttpClient, ErrorsOfReleaseBuildsQuoteNothingTheServerSent) {
+    const auto r = Get("/redirect?to=serversays-hello://127.0.0.1/x");
+    EXPECT_EQ(r.outcome, HttpOutcome::Refused);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.find("serversays"), std::string::npos) << r.error;
+}
+#endif
+
 TEST_F(ThreadHttpClient, FollowsRedirectsWithinHttpAndKeepsTheUrlAsked) {
     const std::string asked = Url("/redirect?to=" + Url("/assets/hello.txt"));
     HttpRequest request;
