@@ -2,8 +2,8 @@
 
 namespace vornix {
 
-// Makes the consent service part of the program: Core creates it at every start. Call before
-// Core::StartUp; calling it again does no harm.
+// Makes the consent service part of the program, with its view for the cross-promotion connector:
+// Core creates them at every start. Call before Core::StartUp; calling it again does no harm.
 void RegisterPrivacyServices();
 
 }  // namespace vornix
