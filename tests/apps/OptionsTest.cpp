@@ -14,7 +14,7 @@ struct Answer {
     std::string out, err;
 };
 
-Answer RunZumbra(const std::vector<std::string>& args) {
+Answer RunCapturingOutput(const std::vector<std::string>& args) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = zumbra::app::Main(args);
@@ -52,7 +52,7 @@ TEST(CommandLine, MistakesNameTheOptionAndExitWithTwo) {
         {{"nonsense"}, "zumbra: unknown command \"nonsense\""},
     };
     for (const auto& c : cases) {
-        const Answer a = RunZumbra(c.args);
+        const Answer a = RunCapturingOutput(c.args);
         EXPECT_EQ(a.code, 2) << c.message;
         EXPECT_NE(a.err.find(c.message), std::string::npos) << a.err;
         EXPECT_NE(a.err.find("usage:"), std::string::npos) << "the usage follows the mistake: " << a.err;
@@ -62,14 +62,14 @@ TEST(CommandLine, MistakesNameTheOptionAndExitWithTwo) {
 TEST(CommandLine, HelpPrintsTheUsage) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"help"}, {"sim", "--help"}, {"balance", "-h"}}) {
-        const Answer a = RunZumbra(args);
+        const Answer a = RunCapturingOutput(args);
         EXPECT_EQ(a.code, 0) << args.back();
         EXPECT_NE(a.out.find("zumbra sim [options]"), std::string::npos) << a.out;
     }
 }
 
 TEST(CommandLine, ValuesMayFollowAnEqualsSignAndTheLastOneWins) {
-    const Answer a = RunZumbra({"balance", "--world-id=2", "--levels", "1", "--levels=3"});
+    const Answer a = RunCapturingOutput({"balance", "--world-id=2", "--levels", "1", "--levels=3"});
     ASSERT_EQ(a.code, 0) << a.err;
     EXPECT_NE(a.out.find("\"worldId\": 2"), std::string::npos) << a.out;
     EXPECT_NE(a.out.find("\"expForNextLevel\": [\n    3,\n    4,\n    5\n  ]"), std::string::npos) << a.out;

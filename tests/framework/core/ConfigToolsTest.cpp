@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 const char* kShipped =
     R"({"shop": {"slots": 3, "title": "Shop", "prices": {"honey": 1, "wax": 2}}, "flag": true})";
 
-struct ShopNode : ConfigNode {
+struct ShopTitleNode : ConfigNode {
     int slots = 0;
     std::string title;
     void Deserialize(const Json& data) override {
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(ConfigToolsTest, ApplyingAPatchStoresItAndRefreshesLiveNodes) {
     Start();
-    auto shop = config->GetDeserializedPropertyTree<ShopNode>("shop");
+    auto shop = config->GetDeserializedPropertyTree<ShopTitleNode>("shop");
     EXPECT_EQ(shop->slots, 3);
     const std::string patch = R"({"shop": {"slots": 7, "prices": {"wax": null}}, "added": {"x": 1}})";
     EXPECT_EQ(tools->ApplyPatch(patch), PatchResult::Applied);
