@@ -235,7 +235,7 @@ int RunBalance(const std::vector<std::string>& args) {
     out["flowerEatSpeedPerLevel"] = game::BalanceManager::flowerEatSpeedPerLevel();
     out["bonusCollectRangePerLevel"] = game::BalanceManager::bonusCollectRangePerLevel();
     if (world && game::GameManager::instance) {
-        auto* gm = game::GameManager::instance;
+        game::GameManager* gm = game::GameManager::instance;
         json bridges = json::array();
         for (auto* b : gm->bridges) bridges.push_back({{"id", b->bridgeId}, {"price", b->price}, {"level", b->levelToUnlock}});
         out["bridges"] = bridges;
@@ -283,7 +283,8 @@ glm::vec2 AutoplayStick(int frame) {
     if (!bee || !bee->currentIsland) return {0, 0};
     const glm::vec3 p = bee->object().position();
     auto toward = [&](const glm::vec3& t) { return glm::vec2(t.x - p.x, t.z - p.z); };
-    if (auto* hexes = game::HexManager::instance; hexes && hexes->GetHexesCount() > 0 && !bee->isEating) {
+    game::HexManager* hexes = game::HexManager::instance;
+    if (hexes && hexes->GetHexesCount() > 0 && !bee->isEating) {
         glm::vec2 best{0, 0};
         float bestD = 1e9f;
         for (int i = 0; i < hexes->GetHexesCount(); ++i) {
@@ -333,7 +334,7 @@ int RunAutoplay() {
             input.scriptedStick = AutoplayStick(int(session.frame()));
             session.Frame();
         }
-        if (auto* bee = game::Bee::instance) {
+        if (game::Bee* bee = game::Bee::instance) {
             const glm::vec3 p = bee->object().position();
             fmt::print("t={:>2}s bee at ({:6.1f}, {:6.1f}) speed {:4.1f} on {}{} honey {} money {} diamonds {}\n",
                        second + 1, p.x, p.z, bee->speed,

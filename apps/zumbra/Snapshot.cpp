@@ -51,7 +51,7 @@ std::string SnapshotJson(GameSession& session) {
 
     if (Bee* bee = Bee::instance) {
         const glm::vec3 p = bee->object().position();
-        auto islandName = [](const Island* i) { return i ? json(i->outer().name()) : json(nullptr); };
+        auto islandName = [](const IslandBase* i) { return i ? json(i->outer().name()) : json(nullptr); };
         s["bee"] = {{"x", R(p.x)},
                     {"z", R(p.z)},
                     {"speed", R(bee->speed)},

@@ -13,20 +13,18 @@
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/AnimatedBee.h"
 #include "game/currency/BeeCurrencyVault.h"
-#include "game/camera/CameraManager.h"
 #include "game/flowers/Flower.h"
 #include "game/flowers/FlowerParticles.h"
 #include "game/core/GameUtil.h"
-#include "game/currency/PriceVault.h"
 #include "game/bee/TouchJoystick.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameAudioSource.h"
-#include "game/main/GameManager.h"
+#include "game/core/IGameWorld.h"
+#include "game/core/IslandBase.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
 #include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
-#include "game/world/Island.h"
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
@@ -39,14 +37,8 @@ const std::string& BeeVectorId() {
 }
 }  // namespace
 
-Bee* Bee::instance = nullptr;
-
-Bee::Bee() {
-    instance = this;
-}
-Bee::~Bee() {
-    if (instance == this) instance = nullptr;
-}
+Bee::Bee() = default;
+Bee::~Bee() = default;
 
 void Bee::OnAuthored() {
     maxSpeed = sdk::Helpers::GetRemoteParameterFloat("BEE_SPEED", maxSpeed);
@@ -75,7 +67,7 @@ void Bee::Init() {
     nearbyIslands.reserve(16);
 
     auto& p = Prefs::Get();
-    const int w = GameManager::instance ? GameManager::instance->worldId : 0;
+    const int w = GameContext::Get().worldId;
     const std::string kx = keys::CheckpointX(w), kz = keys::CheckpointZ(w);
     const int bought = PlayerData::instance ? PlayerData::instance->totalUnlockedIslands : 0;
     if ((bought > 0 || !tutorialPosition) && p.HasKey(kx) && p.HasKey(kz)) {
@@ -130,14 +122,14 @@ void Bee::AddHoney(int count) {
 }
 
 void Bee::OnTriggerEnter(Collider& other) {
-    Island* i = other.object().GetInChildren<Island>(true);
+    IslandBase* i = other.object().GetInChildren<IslandBase>(true);
     if (!i || i->inNearbyList) return;
     nearbyIslands.push_back(i);
     i->inNearbyList = true;
 }
 
 void Bee::OnTriggerExit(Collider& other) {
-    Island* i = other.object().GetInChildren<Island>(true);
+    IslandBase* i = other.object().GetInChildren<IslandBase>(true);
     if (!i) return;
     std::erase(nearbyIslands, i);
     i->inNearbyList = false;
@@ -168,7 +160,7 @@ void Bee::UpdateBee() {
 void Bee::Controls() {
     const float dt = Time::deltaTime();
     glm::vec2 input = TouchJoystick::instance ? TouchJoystick::instance->xy : glm::vec2(0.0f);
-    if (CameraManager::instance && !CameraManager::instance->followBee) {
+    if (IGameWorld* world = GameContext::Get().world; world && world->BeeControlsBlocked()) {
         input = {0.0f, 0.0f};
     } else if (MovingOutsideTheExit* exit = movingOutsideTheExit) {
         input = {0.0f, 0.0f};
@@ -200,11 +192,8 @@ void Bee::Controls() {
     flyingSoundVolume = std::clamp(flyingSoundVolume, 0.0f, 1.0f);
     if (speed > 0.0f) {
         CheckColliders(dir * speed * dt);
-    } else if (Island* i = islandToUnlock) {
-        if (i->CanBeBought() && i->vault && i->vault->StartPayment()) {
-            i->SetupPriceLabel();
-            islandToUnlock = nullptr;
-        }
+    } else if (IslandBase* i = islandToUnlock) {
+        if (i->CanBeBought() && i->StartPayment()) islandToUnlock = nullptr;
     }
     if (Engine* e = scene().engine()) {
         const glm::vec3 pos = object().position();
@@ -221,7 +210,7 @@ void Bee::CheckColliders(const glm::vec3& step) {
         return;
     }
     islandToUnlock = nullptr;
-    for (Island* i : nearbyIslands) i->flashLock = false;
+    for (IslandBase* i : nearbyIslands) i->flashLock = false;
     if (!currentIsland) return;
     if (currentIsland->PointInside(p)) {
         p = currentIsland->AvoidObstacle(p);
@@ -241,10 +230,9 @@ void Bee::CheckColliders(const glm::vec3& step) {
 }
 
 bool Bee::CheckAllIslands(const glm::vec3& p) {
-    const auto& connected = currentIsland->connectedIslands;
-    for (Island* i : nearbyIslands) {
+    for (IslandBase* i : nearbyIslands) {
         if (!i->PointInside(p)) continue;
-        if (std::find(connected.begin(), connected.end(), i) == connected.end()) continue;
+        if (!currentIsland->ConnectedTo(i)) continue;
         if (i->locked) {
             i->flashLock = true;
             if (i->CanBeBought()) islandToUnlock = i;
@@ -262,7 +250,7 @@ void Bee::CheckEating() {
     if (speed == 0.0f) {
         const float m = PlayerData::instance ? PlayerData::instance->honeyCollectionSpeed : 1.0f;
         const glm::vec3 pos = object().position();
-        for (Island* i : nearbyIslands) {
+        for (IslandBase* i : nearbyIslands) {
             for (Flower* f : i->flowers) {
                 if (!f->inPlayerBeeDistance || !f->StartEating(true)) continue;
                 isEating = true;
@@ -291,7 +279,7 @@ void Bee::CheckEating() {
 
 void Bee::Audio() {
     if (AudioSource* s = flyingSound.get())
-        s->volume = (GameManager::instance && GameManager::instance->canPlaySounds)
+        s->volume = (GameContext::Get().gameManager && GameContext::Get().canPlaySounds)
                         ? flyingSoundVolume * GameSettings::Get().audioVolume
                         : 0.0f;
     eatingAudioTimer -= Time::deltaTime();

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 #include "game/currency/Currency.h"
+#include "game/currency/ICurrencyCarrier.h"
 #include "game/honey/HoneyStack.h"
+#include "game/honey/IHoneyCollector.h"
 
 namespace zumbra {
 class AudioSource;
@@ -19,7 +22,7 @@ namespace zumbra::game {
 class AnimatedBee;
 class BeeCurrencyVault;
 class Flower;
-class Island;
+class IslandBase;
 
 // The way out of a world: set by the exit; the bee stands still while pointId is -1, then flies
 // to points[0] and points[1] by itself and leaves for the next world.
@@ -30,9 +33,9 @@ struct MovingOutsideTheExit {
 
 // The bee the player steers: flies over usable islands, pushes into locked ones to buy them,
 // eats flowers at rest, and carries the honey, money and diamonds.
-class Bee : public Behaviour {
+class Bee : public Behaviour, public ICurrencyCarrier, public IHoneyCollector {
 public:
-    static Bee* instance;
+    static constexpr Instance<Bee, &GameContext::bee> instance{};
     Bee();
     ~Bee() override;
 
@@ -55,9 +58,9 @@ public:
     int honeyCollectedInFrame = 0;
     std::unique_ptr<BeeCurrencyVault> vault;
     HoneyStack honeyStack;
-    std::vector<Island*> nearbyIslands;
-    Island* currentIsland = nullptr;
-    Island* islandToUnlock = nullptr;
+    std::vector<IslandBase*> nearbyIslands;
+    IslandBase* currentIsland = nullptr;
+    IslandBase* islandToUnlock = nullptr;
     glm::quat leftWingQ{1, 0, 0, 0}, rightWingQ{1, 0, 0, 0};
     Ref<AudioSource> flyingSound;
     float flyingSoundVolume = 0.0f;
@@ -76,17 +79,18 @@ public:
     void OnTriggerExit(Collider& other) override;
 
     // A flying hex reached the bee.
-    void AddHoney(int count);
+    void AddHoney(int count) override;
     // Stopped and not transferring: payments, exchanges, chests and locks may start.
-    bool canInteract() const;
-    Island* islandUnderBee() const { return currentIsland; }
+    bool canInteract() const override;
+    BeeCurrencyVault* Wallet() const override { return vault.get(); }
+    IslandBase* islandUnderBee() const { return currentIsland; }
     void ScaleBump();
     void KillCompass();
 
     // Where hexes fly to and streams aim: the animated model, or the bee itself.
-    glm::vec3 ModelPosition() const;
+    glm::vec3 ModelPosition() const override;
     // Squared distance on the ground plane from p to the bee.
-    float SquaredGroundDistance(const glm::vec3& p) const;
+    float SquaredGroundDistance(const glm::vec3& p) const override;
     // The carried amount (real value) of a currency.
     int Carried(Currency c) const;
     // Stores the carried currencies (going to the background, quitting).

@@ -1,6 +1,6 @@
 #include "game/bee/Obstacle.h"
 
-#include "game/world/Island.h"
+#include "game/core/IslandBase.h"
 
 namespace zumbra::game {
 
@@ -9,7 +9,7 @@ void ObstacleCircle::Capture() {
     radiusSquared = radius * radius;
 }
 
-void ObstacleCircle::Setup(Island&) {
+void ObstacleCircle::Setup(IslandBase&) {
     Capture();
 }
 
@@ -22,7 +22,7 @@ glm::vec3 ObstacleCircle::AvoidObstacle(const glm::vec3& p) const {
     return {center.x + radius * u.x, p.y, center.z + radius * u.y};
 }
 
-void ObstacleBox::Setup(Island& island) {
+void ObstacleBox::Setup(IslandBase& island) {
     const glm::vec3 a = island.BoxPoint({-0.5f, 0.0f, 0.5f});
     const glm::vec3 b = island.BoxPoint({0.5f, 0.0f, 0.5f});
     pointA = {a.x, a.z};

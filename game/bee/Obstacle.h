@@ -5,13 +5,13 @@
 
 namespace zumbra::game {
 
-class Island;
+class IslandBase;
 
 // Something on an island the bee (and the honey hexes) cannot enter. An island keeps at most one.
 // The base blocks nothing.
 class Obstacle : public Behaviour {
 public:
-    virtual void Setup(Island& island) { (void)island; }
+    virtual void Setup(IslandBase& island) { (void)island; }
     virtual glm::vec3 AvoidObstacle(const glm::vec3& point) const { return point; }
 };
 
@@ -22,7 +22,7 @@ public:
 
     void OnAuthored() override { Capture(); }
     void OnCreate() override { Capture(); }
-    void Setup(Island& island) override;
+    void Setup(IslandBase& island) override;
     glm::vec3 AvoidObstacle(const glm::vec3& p) const override;
 
     glm::vec3 center{0.0f};
@@ -39,7 +39,7 @@ public:
     float blockDistance = 8.0f;
     float actionDistance = 15.0f;
 
-    void Setup(Island& island) override;
+    void Setup(IslandBase& island) override;
     glm::vec3 AvoidObstacle(const glm::vec3& p) const override;
 
     glm::vec2 pointA{0.0f};         // the edge's start (x, z)

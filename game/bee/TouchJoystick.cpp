@@ -8,15 +8,6 @@
 
 namespace zumbra::game {
 
-TouchJoystick* TouchJoystick::instance = nullptr;
-
-TouchJoystick::TouchJoystick() {
-    instance = this;
-}
-TouchJoystick::~TouchJoystick() {
-    if (instance == this) instance = nullptr;
-}
-
 void TouchJoystick::OnCreate() {
     if (ring && handle) radius = (ring->sizeDelta.x - handle->sizeDelta.x) / 2.0f - 5.0f;
     if (radius <= 0.0f) radius = 1.0f;

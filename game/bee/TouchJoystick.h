@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra {
 class Engine;
@@ -16,9 +17,7 @@ namespace zumbra::game {
 // step, after the UI has taken the events it hit, so every FrameUpdate sees this frame's `xy`.
 class TouchJoystick : public Behaviour {
 public:
-    static TouchJoystick* instance;
-    TouchJoystick();
-    ~TouchJoystick() override;
+    static constexpr Instance<TouchJoystick, &GameContext::touchJoystick> instance{};
 
     Ref<RectFrame> ring;  // authored UI images; without them the joystick works in screen pixels
     Ref<RectFrame> handle;

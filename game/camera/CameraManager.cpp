@@ -12,20 +12,13 @@
 
 namespace zumbra::game {
 
-CameraManager* CameraManager::instance = nullptr;
-
 CameraManager::CameraManager(Camera* cam, SceneObject* beeObject, glm::vec3 delta)
     : camera(cam), bee(beeObject), cameraAnimator(*this) {
-    instance = this;
     followBee = true;
     cameraDelta = delta;
     // The scene's camera placement decides the height.
     if (camera && bee) cameraDelta.y = camera->object().position().y - bee->position().y;
     SetRelativeToBee();
-}
-
-CameraManager::~CameraManager() {
-    if (instance == this) instance = nullptr;
 }
 
 void CameraManager::SetRelativeToBee() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "game/core/GameContext.h"
 #include "game/util/Bezier.h"
 
 namespace zumbra {
@@ -66,9 +67,8 @@ private:
 // The camera hangs at a fixed offset from the bee and follows it, or flies a tour.
 class CameraManager {
 public:
-    static CameraManager* instance;
+    static constexpr Instance<CameraManager, &GameContext::cameraManager> instance{};
     CameraManager(Camera* camera, SceneObject* bee, glm::vec3 delta);
-    ~CameraManager();
 
     static constexpr float CAMERA_SPEED = 30.0f;
 

@@ -8,13 +8,6 @@
 
 namespace zumbra::game {
 
-WaterScaler* WaterScaler::instance = nullptr;
-
-WaterScaler::WaterScaler() { instance = this; }
-WaterScaler::~WaterScaler() {
-    if (instance == this) instance = nullptr;
-}
-
 void WaterScaler::Init() {
     seaContainer = object().parent();
     Engine* engine = scene().engine();

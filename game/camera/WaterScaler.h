@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
@@ -9,9 +10,7 @@ namespace zumbra::game {
 // The sea mesh spans -1..1 in x and z, so its scale is the half size.
 class WaterScaler : public Behaviour {
 public:
-    static WaterScaler* instance;
-    WaterScaler();
-    ~WaterScaler() override;
+    static constexpr Instance<WaterScaler, &GameContext::waterScaler> instance{};
 
     void Init();
     void MoveSea(const glm::vec3& beePosition);

@@ -4,17 +4,10 @@
 
 namespace zumbra::game {
 
-BgrUpdateManager* BgrUpdateManager::instance = nullptr;
-
 BgrUpdateManager::BgrUpdateManager() {
-    instance = this;
     objectsToUpdate.reserve(256);
     newObjects.reserve(64);
     removeObjects.reserve(64);
-}
-
-BgrUpdateManager::~BgrUpdateManager() {
-    if (instance == this) instance = nullptr;
 }
 
 void BgrUpdateManager::FrameUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "game/core/GameContext.h"
 #include "game/core/IBgrUpdate.h"
 
 namespace zumbra::game {
@@ -9,9 +10,8 @@ namespace zumbra::game {
 // visibility volume has switched them off. Additions and removals wait for the end of the pass.
 class BgrUpdateManager {
 public:
-    static BgrUpdateManager* instance;
+    static constexpr Instance<BgrUpdateManager, &GameContext::bgrUpdateManager> instance{};
     BgrUpdateManager();
-    ~BgrUpdateManager();
 
     void Add(IBgrUpdate* obj) { newObjects.push_back(obj); }
     void Remove(IBgrUpdate* obj) { removeObjects.push_back(obj); }

@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/world/WorldLoader.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
@@ -59,18 +60,17 @@ void BuildCurrencyItems(GameAssets& a) {
 
 }  // namespace
 
-GameAssets& GameAssets::Get() {
-    static GameAssets assets = [] {
-        GameAssets a;
-        a.giftTemplate = WorldLoader::LoadTemplate("Gift");
-        a.helperBeeTemplate = WorldLoader::LoadTemplate("HelperBee");
-        a.showEffectTemplate = WorldLoader::LoadTemplate("ShowEffect");
-        a.symbolTemplate = WorldLoader::LoadTemplate("Symbol");
-        a.exitCameraAnimationHintPanel = WorldLoader::LoadTemplate("ExitHintPanel");
-        BuildCurrencyItems(a);
-        return a;
-    }();
-    return assets;
+GameAssets& GameAssets::Get() { return GameContext::Get().assets(); }
+
+std::unique_ptr<GameAssets> GameAssets::Load() {
+    auto a = std::make_unique<GameAssets>();
+    a->giftTemplate = WorldLoader::LoadTemplate("Gift");
+    a->helperBeeTemplate = WorldLoader::LoadTemplate("HelperBee");
+    a->showEffectTemplate = WorldLoader::LoadTemplate("ShowEffect");
+    a->symbolTemplate = WorldLoader::LoadTemplate("Symbol");
+    a->exitCameraAnimationHintPanel = WorldLoader::LoadTemplate("ExitHintPanel");
+    BuildCurrencyItems(*a);
+    return a;
 }
 
 }  // namespace zumbra::game

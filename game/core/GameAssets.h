@@ -20,10 +20,13 @@ struct CurrencyStreamData {
     std::shared_ptr<AudioClip> startAudioClip;  // once when a transfer starts (may be empty)
 };
 
-// Shared templates of the game, loaded on first use from content/templates/.
+// Templates of the game (from content/templates/) and the currency items' meshes, loaded for each
+// world on first use (the content folder may differ between worlds and tests).
 class GameAssets {
 public:
+    // The running world's assets.
     static GameAssets& Get();
+    static std::unique_ptr<GameAssets> Load();
     Template giftTemplate;
     Template helperBeeTemplate;
     Template showEffectTemplate;

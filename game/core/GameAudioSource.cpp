@@ -1,24 +1,13 @@
 #include "game/core/GameAudioSource.h"
 
-#include <map>
-
 #include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
 #include "engine/core/Engine.h"
-#include "game/main/GameManager.h"
+#include "game/core/GameContext.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameUtil.h"
 
 namespace zumbra::game {
-
-namespace {
-std::map<std::string, double, std::less<>>& LastPlayedAt() {
-    static std::map<std::string, double, std::less<>> table;
-    return table;
-}
-}  // namespace
-
-void GameAudioSource::ResetTimeouts() { LastPlayedAt().clear(); }
 
 AudioSource* GameAudioSource::NewAudioSource(SceneObject* owner, const std::string& audioName, float minDistance,
                                              float maxDistance, float volume, const std::shared_ptr<AudioClip>& clip,
@@ -27,9 +16,10 @@ AudioSource* GameAudioSource::NewAudioSource(SceneObject* owner, const std::stri
     if (!engine) return nullptr;
     // Real time since start-up: one clock for the process, unaffected by world loads or pauses.
     const double now = Time::realtimeSinceStartup();
+    auto& lastPlayedAt = GameContext::Get().lastPlayedAt;
     if (timeout != 0) {
-        auto it = LastPlayedAt().find(audioName);
-        if (it != LastPlayedAt().end() && now - it->second < timeout) return nullptr;
+        auto it = lastPlayedAt.find(audioName);
+        if (it != lastPlayedAt.end() && now - it->second < timeout) return nullptr;
     }
     Scene& scene = owner ? owner->scene() : engine->scene();
     SceneObject* obj = scene.CreateObject(audioName);
@@ -53,12 +43,12 @@ AudioSource* GameAudioSource::NewAudioSource(SceneObject* owner, const std::stri
         if (!all) all = scene.CreateObject("All Audio Sources", owner);
         obj->SetParent(all, true);
     }
-    LastPlayedAt()[audioName] = now;
+    lastPlayedAt[audioName] = now;
     return src;
 }
 
 void PlaySound(const std::shared_ptr<AudioClip>& clip) {
-    if (!clip || !GameManager::instance || !GameManager::instance->canPlaySounds) return;
+    if (!clip || !GameContext::Get().gameManager || !GameContext::Get().canPlaySounds) return;
     GameAudioSource::NewAudioSource(nullptr, clip->name, 0, 0, GameSettings::Get().audioVolume, clip, false, true,
                                     true, 0);
 }

@@ -10,13 +10,12 @@ struct AudioClip;
 
 namespace zumbra::game {
 
-// Factory of sound players with a per-name repeat time-out kept for the whole process.
+// Factory of sound players with a per-name repeat time-out, kept for the running world.
 class GameAudioSource {
 public:
     static AudioSource* NewAudioSource(SceneObject* owner, const std::string& audioName, float minDistance,
                                        float maxDistance, float volume, const std::shared_ptr<AudioClip>& clip,
                                        bool loop, bool playNow, bool destroyAfterFinished, double timeout);
-    static void ResetTimeouts();  // tests
 };
 
 // Plays a one-shot gameplay sound when sounds are on.

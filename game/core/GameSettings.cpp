@@ -7,6 +7,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Paths.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
@@ -14,10 +15,6 @@ namespace {
 std::function<std::shared_ptr<AudioClip>(const std::string&)>& Source() {
     static std::function<std::shared_ptr<AudioClip>(const std::string&)> source;
     return source;
-}
-std::unique_ptr<GameSettings>& Cached() {
-    static std::unique_ptr<GameSettings> settings;
-    return settings;
 }
 
 // Headless clips: a name and a length, no samples (the null audio backend needs nothing more).
@@ -29,20 +26,19 @@ std::shared_ptr<AudioClip> SilentClip(const std::string& name, float length) {
 }
 }  // namespace
 
-GameSettings& GameSettings::Get() {
-    if (!Cached()) {
-        Cached() = std::make_unique<GameSettings>();
-        Cached()->Load();
-    }
-    return *Cached();
+GameSettings& GameSettings::Get() { return GameContext::Get().settings(); }
+
+std::unique_ptr<GameSettings> GameSettings::Load() {
+    auto s = std::make_unique<GameSettings>();
+    s->Read();
+    return s;
 }
 
 void GameSettings::SetClipSource(std::function<std::shared_ptr<AudioClip>(const std::string&)> source) {
     Source() = std::move(source);
-    Cached().reset();
 }
 
-void GameSettings::Load() {
+void GameSettings::Read() {
     // content/GameSettings.json: {"audioVolume": 1, "clips": {"Music": {"length": 32}, ...}}
     nlohmann::json doc = nlohmann::json::object();
     const auto path = Paths::ContentDir() / "GameSettings.json";

@@ -21,9 +21,11 @@ public:
         "FallingGift",     "OpenPadlock",   "OpenChest",     "OpenCage",         "UpgradeEating",
         "UpgradeMagnet",   "RestoreFlowersButton", "VipScreenShown", "VipTokenLanded"};
 
-    // Loaded on first use, then cached for the process.
+    // The running world's settings, loaded from content/GameSettings.json on first use in it.
     static GameSettings& Get();
-    // Where clips come from (the audio layer installs its synthesizer); reset drops the cache.
+    static std::unique_ptr<GameSettings> Load();
+    // Where clips come from (the audio layer installs its synthesizer); worlds that load their
+    // settings afterwards take their clips from it.
     static void SetClipSource(std::function<std::shared_ptr<AudioClip>(const std::string& name)> source);
 
     float audioVolume = 1.0f;
@@ -35,7 +37,7 @@ public:
         VipTokenLanded;
 
 private:
-    void Load();
+    void Read();
 };
 
 }  // namespace zumbra::game

@@ -2,17 +2,15 @@
 
 #include "engine/storage/SettingsStore.h"
 #include "game/core/BalanceManager.h"
+#include "game/core/GameContext.h"
+#include "game/core/IGameWorld.h"
+#include "game/core/ILevelDisplay.h"
 #include "game/core/StoredKeys.h"
-#include "game/main/GameManager.h"
-#include "game/ui/GameOverlay.h"
 #include "sdk/AppService.h"
 
 namespace zumbra::game {
 
-PlayerData* PlayerData::instance = nullptr;
-
 PlayerData::PlayerData(int worldId) : worldId_(worldId) {
-    instance = this;
     auto& p = Prefs::Get();
     honeyCollectionSpeeedLevel = p.GetInt(keys::kHoneyCollectionLevel, 0);
     honeyMagnetLevel = p.GetInt(keys::kMagnetLevel, 0);
@@ -25,10 +23,6 @@ PlayerData::PlayerData(int worldId) : worldId_(worldId) {
     expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
     ShowLevel();
     totalUnlockedIslands = p.GetInt(keys::kTotalUnlockedIslands, 0);
-}
-
-PlayerData::~PlayerData() {
-    if (instance == this) instance = nullptr;
 }
 
 void PlayerData::FixPlayerLevel(int worldId, int& level, int& exp) {
@@ -50,7 +44,7 @@ void PlayerData::Derive() {
 }
 
 void PlayerData::ShowLevel() const {
-    if (GameOverlay::instance) GameOverlay::instance->SetLevel(exp, expToNextLevel, level);
+    if (ILevelDisplay* d = GameContext::Get().levelDisplay.get()) d->SetLevel(exp, expToNextLevel, level);
 }
 
 void PlayerData::UpgradeHoneyCollectionSpeed() {
@@ -75,7 +69,7 @@ void PlayerData::AddExp(int amount) {
         p.SetInt(keys::kExp, exp);
         sdk::AppService::SendLevelUp(level, worldId_);
         expToNextLevel = BalanceManager::CalculateExpForNextLevel(level);
-        if (GameManager::instance) GameManager::instance->NotifyBridgesAboutLevelChange(level);
+        if (IGameWorld* world = GameContext::Get().world) world->NotifyBridgesAboutLevelChange(level);
         p.Flush();
     }
     p.SetInt(keys::kExp, exp);

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
@@ -6,9 +7,8 @@ namespace zumbra::game {
 // Every change is written to the stored settings at once.
 class PlayerData {
 public:
-    static PlayerData* instance;
+    static constexpr Instance<PlayerData, &GameContext::playerData> instance{};
     explicit PlayerData(int worldId);
-    ~PlayerData();
 
     int honeyCollectionSpeeedLevel = 0;  // "HoneyCollectionLevel"
     int honeyMagnetLevel = 0;            // "MagnetLevel"

@@ -5,20 +5,12 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
-#include "game/bee/Bee.h"
-#include "game/world/Island.h"
+#include "game/core/IslandBase.h"
 
 namespace zumbra::game {
 
-VisibilityManager* VisibilityManager::instance = nullptr;
-
-VisibilityManager::VisibilityManager() { instance = this; }
-VisibilityManager::~VisibilityManager() {
-    if (instance == this) instance = nullptr;
-}
-
-void VisibilityManager::Init() {
-    if (Bee::instance) object().SetPosition(Bee::instance->object().position());
+void VisibilityManager::Init(const glm::vec3& center) {
+    object().SetPosition(center);
     Engine* engine = scene().engine();
     Camera* cam = engine ? engine->mainCamera() : nullptr;
     Collider* box = object().Get<Collider>();
@@ -46,7 +38,7 @@ void VisibilityManager::OnTriggerEnter(Collider& other) {
     auto* marker = other.object().Get<ObjVisibility>();
     if (!marker || !marker->visObject) return;
     marker->visObject->SetActive(true);
-    if (auto* island = marker->visObject->Get<Island>(); island && !island->inVisibleList) {
+    if (auto* island = marker->visObject->Get<IslandBase>(); island && !island->inVisibleList) {
         visibleIslands.push_back(island);
         island->inVisibleList = true;
     }
@@ -56,7 +48,7 @@ void VisibilityManager::OnTriggerExit(Collider& other) {
     auto* marker = other.object().Get<ObjVisibility>();
     if (!marker || !marker->visObject) return;
     marker->visObject->SetActive(false);
-    if (auto* island = marker->visObject->Get<Island>()) {
+    if (auto* island = marker->visObject->Get<IslandBase>()) {
         visibleIslands.erase(std::remove(visibleIslands.begin(), visibleIslands.end(), island), visibleIslands.end());
         island->inVisibleList = false;
     }

@@ -1,11 +1,13 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
-class Island;
+class IslandBase;
 
 // Scene marker: its collider shows `visObject` while inside the visibility volume.
 class ObjVisibility : public Behaviour {
@@ -16,15 +18,14 @@ public:
 // A box trigger that follows the camera's ground footprint and shows only what is inside it.
 class VisibilityManager : public Behaviour {
 public:
-    static VisibilityManager* instance;
-    VisibilityManager();
-    ~VisibilityManager() override;
+    static constexpr Instance<VisibilityManager, &GameContext::visibilityManager> instance{};
 
-    void Init();
+    // Starts around `center` (the bee) and sized to the camera's view.
+    void Init(const glm::vec3& center);
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
-    std::vector<Island*> visibleIslands;
+    std::vector<IslandBase*> visibleIslands;
 };
 
 }  // namespace zumbra::game

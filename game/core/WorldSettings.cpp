@@ -10,13 +10,7 @@
 
 namespace zumbra::game {
 
-WorldSettings* WorldSettings::instance = nullptr;
-
-WorldSettings::WorldSettings(int id) : worldId(id), levelId(Prefs::Get().GetInt(keys::kLevelId, 0)) { instance = this; }
-
-WorldSettings::~WorldSettings() {
-    if (instance == this) instance = nullptr;
-}
+WorldSettings::WorldSettings(int id) : worldId(id), levelId(Prefs::Get().GetInt(keys::kLevelId, 0)) {}
 
 int WorldSettings::WorldCount() { return int(GameValues::Worlds.size()); }
 

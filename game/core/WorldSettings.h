@@ -1,14 +1,15 @@
 #pragma once
 #include <string>
 
+#include "game/core/GameContext.h"
+
 namespace zumbra::game {
 
 // Which world is running and which entry of the world list the player has reached.
 class WorldSettings {
 public:
-    static WorldSettings* instance;
+    static constexpr Instance<WorldSettings, &GameContext::worldSettings> instance{};
     explicit WorldSettings(int worldId);
-    ~WorldSettings();
 
     int worldId;
     int levelId;  // "LevelId" when the world started

@@ -6,8 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/WorldText.h"
-#include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
+#include "game/currency/ICurrencyCarrier.h"
 
 namespace zumbra::game {
 
@@ -36,7 +36,7 @@ void AutoCounterLabel::FrameUpdate() {
     }
     const int d = int(std::trunc(moneyCounter - float(addedMoney)));
     if (d <= 0) return;
-    if (Bee::instance && Bee::instance->vault) Bee::instance->vault->money.Add(d);
+    if (ICurrencyCarrier* bee = ICurrencyCarrier::instance; bee && bee->Wallet()) bee->Wallet()->money.Add(d);
     addedMoney += d;
     char buf[48];
     const auto r = fmt::format_to_n(buf, sizeof buf, "+{}<sprite index=2>", addedMoney);

@@ -5,7 +5,6 @@
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/GameUtil.h"
-#include "game/honey/HoneyStack.h"
 #include "game/core/GameAssets.h"
 #include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
@@ -25,7 +24,7 @@ int WholeAmount(float f) {
 }
 }  // namespace
 
-BeeCurrencyVault::BeeCurrencyVault(SceneObject* owner, HoneyStack& stack)
+BeeCurrencyVault::BeeCurrencyVault(SceneObject* owner, IHoneyStack& stack)
     : honey(Currency::Honey, 0, owner, ""),
       money(Currency::Money, 0, owner, ""),
       diamonds(Currency::Diamonds, 0, owner, ""),

@@ -6,10 +6,9 @@
 #include "game/currency/CurrencyStream.h"
 #include "game/currency/CurrencyTransfer.h"
 #include "game/currency/CurrencyVault.h"
+#include "game/currency/IHoneyStack.h"
 
 namespace zumbra::game {
-
-class HoneyStack;
 
 // The bee's wallet: one vault per currency, one transfer at a time between the bee and another
 // vault (both sides ticking, a stream of items flying between them), and the honey stack.
@@ -23,7 +22,7 @@ public:
     static constexpr float AUDIO_TIMEOUT = CurrencyTransfer::AUDIO_TIMEOUT;
 
     // Builds the vaults and loads the carried currencies and the stack.
-    BeeCurrencyVault(SceneObject* ownerPlacement, HoneyStack& honeyStack);
+    BeeCurrencyVault(SceneObject* ownerPlacement, IHoneyStack& honeyStack);
     ~BeeCurrencyVault();
 
     CurrencyVault honey, money, diamonds;
@@ -32,7 +31,7 @@ public:
     bool showStream = false;
     CurrencyTransfer transferSource, transferTarget;
     CurrencyStream stream;
-    HoneyStack* honeyStack;
+    IHoneyStack* honeyStack;
     int removingFromHoneyStack = 0;
 
     // The heads-up counters (honey, coins, diamonds): called with the displayed amount whenever it

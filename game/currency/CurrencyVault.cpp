@@ -3,30 +3,28 @@
 #include <algorithm>
 
 #include "engine/storage/SettingsStore.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
-namespace {
-std::vector<CurrencyVault*>& Registry() {
-    static std::vector<CurrencyVault*> all;
-    return all;
-}
-}  // namespace
-
 const std::vector<CurrencyVault*>& CurrencyVault::All() {
-    return Registry();
+    return GameContext::Get().vaults;
 }
 
 CurrencyVault::CurrencyVault(Currency t, int initial, SceneObject* owner, std::string key)
-    : type(t), ownerPlacement(owner), saveKey(std::move(key)) {
+    : type(t),
+      ownerPlacement(owner),
+      saveKey(std::move(key)),
+      context_(&GameContext::Get()),
+      contextLife_(context_->life()) {
     const int v = saveKey.empty() ? initial : Prefs::Get().GetInt(saveKey, initial);
     realValue = labelValue = std::max(v, 0);
     if (owner) ownerName = owner->name();
-    Registry().push_back(this);
+    context_->vaults.push_back(this);
 }
 
 CurrencyVault::~CurrencyVault() {
-    std::erase(Registry(), this);
+    if (contextLife_->alive) std::erase(context_->vaults, this);
 }
 
 void CurrencyVault::Save() const {

@@ -10,6 +10,8 @@
 
 namespace zumbra::game {
 
+class GameContext;
+
 // A place that holds an amount of one currency. During a transfer the real value is already final
 // (and saved) while the displayed `labelValue` ticks towards it.
 class CurrencyVault {
@@ -47,13 +49,15 @@ public:
 
     void Save() const;
 
-    // Every vault alive, in creation order (reports and tests).
+    // Every vault alive in the running world, in creation order (reports and tests).
     static const std::vector<CurrencyVault*>& All();
 
 private:
     void Changed() const {
         if (OnChange) OnChange();
     }
+    GameContext* context_;  // the world it was made in, which lists it
+    std::shared_ptr<const Life> contextLife_;
 };
 
 }  // namespace zumbra::game

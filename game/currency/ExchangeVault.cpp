@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/Time.h"
-#include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/CurrencyLabel.h"
+#include "game/currency/ICurrencyCarrier.h"
 
 namespace zumbra::game {
 
@@ -24,21 +24,23 @@ ExchangeVault::ExchangeVault(Currency from, Currency to, int ratioFrom, int rati
     currencyString = CurrencyIcon::Icon(to);
     exchangeString =
         fmt::format("{}{} = {}{}", ratioFrom, CurrencyIcon::Icon(from), ratioTo, CurrencyIcon::Icon(to));
-    if (Bee* bee = Bee::instance; bee && bee->vault) mirrorTransfersTo = &bee->vault->Vault(to);
+    if (ICurrencyCarrier* bee = ICurrencyCarrier::instance; bee && bee->Wallet())
+        mirrorTransfersTo = &bee->Wallet()->Vault(to);
     SetText();
 }
 
 CurrencyVault* ExchangeVault::beeVault() const {
-    Bee* bee = Bee::instance;
-    return bee && bee->vault ? &bee->vault->Vault(exchangeData.currencyFrom) : nullptr;
+    ICurrencyCarrier* bee = ICurrencyCarrier::instance;
+    BeeCurrencyVault* wallet = bee ? bee->Wallet() : nullptr;
+    return wallet ? &wallet->Vault(exchangeData.currencyFrom) : nullptr;
 }
 
 void ExchangeVault::FrameUpdate(bool) {
-    Bee* bee = Bee::instance;
+    ICurrencyCarrier* bee = ICurrencyCarrier::instance;
     const SceneObject* o = ownerPlacement.get();
     inBeeInteractRange = bee && o && bee->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
-    if (inBeeInteractRange && bee->vault && bee->canInteract())
-        bee->vault->StartTransferFromBee(*this, -1, exchangeData);
+    if (inBeeInteractRange && bee->Wallet() && bee->canInteract())
+        bee->Wallet()->StartTransferFromBee(*this, -1, exchangeData);
     if (textWaitCounter >= 0.0f) {
         textWaitCounter -= Time::deltaTime();
         if (textWaitCounter < 0.0f) SetText();

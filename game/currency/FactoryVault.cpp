@@ -1,8 +1,8 @@
 #include "game/currency/FactoryVault.h"
 
-#include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/CurrencyLabel.h"
+#include "game/currency/ICurrencyCarrier.h"
 
 namespace zumbra::game {
 
@@ -20,14 +20,14 @@ FactoryVault::FactoryVault(Currency currency, int initial, SceneObject* owner, C
 
 void FactoryVault::FrameUpdate(bool inRange) {
     transfer.FrameUpdate();
-    Bee* bee = Bee::instance;
+    ICurrencyCarrier* bee = ICurrencyCarrier::instance;
     if (sqaredInteractDistance > 0.0f) {
         const SceneObject* o = ownerPlacement.get();
         inRange = bee && o && bee->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
     }
     inBeeInteractRange = inRange;
-    if (inRange && bee && bee->vault && bee->canInteract() && labelValue > 0 && !doingTransfer)
-        bee->vault->StartTransferToBee(*this, -1, exchangeData);
+    if (inRange && bee && bee->Wallet() && bee->canInteract() && labelValue > 0 && !doingTransfer)
+        bee->Wallet()->StartTransferToBee(*this, -1, exchangeData);
 }
 
 bool FactoryVault::AddAnimated(int v) {

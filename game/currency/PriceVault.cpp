@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "game/bee/Bee.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/CurrencyLabel.h"
+#include "game/currency/ICurrencyCarrier.h"
 #include "game/core/GameUtil.h"
 
 namespace zumbra::game {
@@ -27,23 +27,25 @@ PriceVault::PriceVault(Currency currency, int p, int alreadyPaid, SceneObject* o
 }
 
 CurrencyVault* PriceVault::beeVault() const {
-    Bee* bee = Bee::instance;
-    return bee && bee->vault ? &bee->vault->Vault(type) : nullptr;
+    ICurrencyCarrier* bee = ICurrencyCarrier::instance;
+    BeeCurrencyVault* wallet = bee ? bee->Wallet() : nullptr;
+    return wallet ? &wallet->Vault(type) : nullptr;
 }
 
 bool PriceVault::StartPayment() {
-    Bee* bee = Bee::instance;
-    if (isPaid || !bee || !bee->vault || !bee->canInteract()) return false;
+    ICurrencyCarrier* bee = ICurrencyCarrier::instance;
+    BeeCurrencyVault* wallet = bee ? bee->Wallet() : nullptr;
+    if (isPaid || !wallet || !bee->canInteract()) return false;
     const int a = std::min(price - realValue, beeVault()->labelValue);
     if (a <= 0) return false;
-    return bee->vault->StartTransferFromBee(*this, a, exchangeData);
+    return wallet->StartTransferFromBee(*this, a, exchangeData);
 }
 
 void PriceVault::FrameUpdate(bool inRange) {
     if (sqaredInteractDistance > 0.0f) {
         const SceneObject* o = ownerPlacement.get();
-        inRange = o && Bee::instance &&
-                  Bee::instance->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
+        ICurrencyCarrier* bee = ICurrencyCarrier::instance;
+        inRange = o && bee && bee->SquaredGroundDistance(o->position()) < sqaredInteractDistance;
     }
     inBeeInteractRange = inRange;
     if (inRange) StartPayment();

@@ -8,19 +8,18 @@
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/storage/SettingsStore.h"
-#include "game/bee/Bee.h"
 #include "game/flowers/FlowerMeshSet.h"
 #include "game/honey/HexManager.h"
 #include "game/core/BgrUpdateManager.h"
 #include "game/core/GameAudioSource.h"
+#include "game/core/GameServices.h"
 #include "game/core/GameSettings.h"
+#include "game/core/IslandBase.h"
 #include "game/core/StoredKeys.h"
-#include "game/world/Island.h"
+#include "game/honey/IHoneyCollector.h"
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
-
-std::function<void()> Flower::requestInterstitial;
 
 const char* Flower::StateName(FlowerState s) {
     switch (s) {
@@ -36,7 +35,7 @@ const char* Flower::StateName(FlowerState s) {
     return "?";
 }
 
-void Flower::Init(Island* owner) {
+void Flower::Init(IslandBase* owner) {
     island = owner;
     if (FlowersManager::instance && FlowersManager::instance->initialized()) {
         flowerDef = FlowersManager::instance->Def(flowerType);
@@ -106,9 +105,9 @@ int Flower::Eat(bool player, bool emitHexes, float m) {
             auto& prefs = Prefs::Get();
             const int eaten = prefs.GetInt(keys::kInterstitialFlowerCounter, 0) + 1;
             prefs.SetInt(keys::kInterstitialFlowerCounter, eaten);
-            if (eaten >= sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4) &&
-                requestInterstitial)
-                requestInterstitial();
+            // The app service shows the default interstitial (and resets the counter).
+            if (eaten >= sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4))
+                GameContext::Get().services().RequestInterstitial(placements::kDefaultInterstitial);
         }
         isEatingByPlayer = false;
         reviveCounter = economyDef.reviveTime;
@@ -256,7 +255,7 @@ void Flower::Restore() {
 
 void Flower::FrameUpdate() {
     if (!headResolved_) Head();
-    if (Bee* bee = Bee::instance) {
+    if (IHoneyCollector* bee = IHoneyCollector::instance) {
         const float d2 = bee->SquaredGroundDistance(object().position());
         beeDistanceSqared = d2;
         inPlayerBeeDistance = d2 < 25.0f;

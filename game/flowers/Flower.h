@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include "engine/core/Behaviour.h"
 #include "game/flowers/FlowersManager.h"
 #include "game/core/IBgrUpdate.h"
@@ -11,7 +9,7 @@ class MeshRenderer;
 
 namespace zumbra::game {
 
-class Island;
+class IslandBase;
 
 enum class FlowerState { Ready = 0, Minimize = 1, Wait = 2, Grow = 3 };
 
@@ -27,7 +25,7 @@ public:
     FlowerDef flowerDef;
     FlowerEconomy economyDef;
     FlowerState state = FlowerState::Ready;
-    Island* island = nullptr;
+    IslandBase* island = nullptr;
     bool inPlayerBeeDistance = false;
     float beeDistanceSqared = 100000.0f;
     bool isEatingByPlayer = false;
@@ -43,11 +41,7 @@ public:
     float minimizeMaximizeBase = 1.0f, minimizeMaximizeDelta = 0.0f, minimizeMaximizeCounter = 0.0f;
     float maximizeTopBase = 1.0f, maximizeTopDelta = 0.0f, growSpeed = 1.0f;
 
-    // Asked when the player's eaten-flower counter reaches its interval (the app service shows the
-    // default interstitial and resets "InterstitialFlowerCounter"). Installed by the services side.
-    static std::function<void()> requestInterstitial;
-
-    virtual void Init(Island* owner);
+    virtual void Init(IslandBase* owner);
     bool StartEating(bool player);
     void StopEating() { isEatingByPlayer = false; }
     // One frame of eating: the honey released this frame, or -1 when the caller may no longer eat it.

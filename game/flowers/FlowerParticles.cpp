@@ -5,15 +5,6 @@
 
 namespace zumbra::game {
 
-FlowerParticles* FlowerParticles::instance = nullptr;
-
-FlowerParticles::FlowerParticles() {
-    instance = this;
-}
-FlowerParticles::~FlowerParticles() {
-    if (instance == this) instance = nullptr;
-}
-
 ParticleSystem* FlowerParticles::Particles() {
     if (!lookedUp_) {
         particles_ = object().GetInChildren<ParticleSystem>(true);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra {
 class ParticleSystem;
@@ -12,9 +13,7 @@ class Flower;
 // The particle effect over the flower the player is eating.
 class FlowerParticles : public Behaviour {
 public:
-    static FlowerParticles* instance;
-    FlowerParticles();
-    ~FlowerParticles() override;
+    static constexpr Instance<FlowerParticles, &GameContext::flowerParticles> instance{};
 
     bool emitting = false;
 

@@ -7,12 +7,10 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/world/AuthoredValue.h"
 #include "game/flowers/FlowerMeshSet.h"
-#include "game/main/GameManager.h"
+#include "game/core/GameContext.h"
 #include "game/core/WorldBalance.h"
 
 namespace zumbra::game {
-
-FlowersManager* FlowersManager::instance = nullptr;
 
 void FlowerEconomy::Setup(int petalsCount, float baseEat, float baseHex, float baseRevive) {
     eatTime = eatTimeMultiplier * baseEat;
@@ -123,20 +121,13 @@ bool FlowerDef::FromAuthored(FlowerDef& def, const AuthoredValue& v, std::string
     return true;
 }
 
-FlowersManager::FlowersManager() {
-    instance = this;
-}
-FlowersManager::~FlowersManager() {
-    if (instance == this) instance = nullptr;
-}
-
 const FlowerDef& FlowersManager::Def(int flowerType) const {
     return flowerType == 2 ? bigFlower : flowerType == 1 ? middleFlower : smallFlower;
 }
 
 void FlowersManager::Init() {
-    if (GameManager::instance && GameManager::instance->worldBalance) {
-        const WorldBalance& b = *GameManager::instance->worldBalance;
+    if (const std::optional<WorldBalance>& balance = GameContext::Get().worldBalance) {
+        const WorldBalance& b = *balance;
         b.ApplyFlowerBaseTimes(baseEatTime, baseHexInterval, baseReviveTime);
         b.ApplyFlowerType(0, smallFlower.economy, smallFlower.economyBigger);
         b.ApplyFlowerType(1, middleFlower.economy, middleFlower.economyBigger);

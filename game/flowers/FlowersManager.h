@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra {
 struct Mesh;
@@ -62,9 +63,7 @@ struct FlowerDef {
 // advances the falling petals after every per-frame step (FallingPetalsVisual draws them).
 class FlowersManager : public Behaviour {
 public:
-    static FlowersManager* instance;
-    FlowersManager();
-    ~FlowersManager() override;
+    static constexpr Instance<FlowersManager, &GameContext::flowersManager> instance{};
 
     std::shared_ptr<Material> flowersMaterial;
     float baseEatTime = 3.0f;

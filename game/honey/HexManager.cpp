@@ -2,19 +2,16 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "game/bee/Bee.h"
 #include "game/core/GameAssets.h"
+#include "game/core/IslandBase.h"
 #include "game/core/PlayerData.h"
-#include "game/world/Island.h"
+#include "game/honey/IHoneyCollector.h"
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
 
-HexManager* HexManager::instance = nullptr;
-
 HexManager::HexManager()
     : baseCollectRange(sdk::Helpers::GetRemoteParameterFloat("UPGRADE_MAGNET_START_DISTANCE", 6.5f)) {
-    instance = this;
     const GameAssets& a = GameAssets::Get();
     hexMesh = a.currencyStreamData[0].mesh;
     hexMaterial = a.currencyStreamData[0].material;
@@ -26,15 +23,11 @@ HexManager::HexManager()
     shadows.fill(ground);
 }
 
-HexManager::~HexManager() {
-    if (instance == this) instance = nullptr;
-}
-
 float HexManager::CollectRange() const {
     return baseCollectRange + (PlayerData::instance ? PlayerData::instance->bonusCollectRange : 0.0f);
 }
 
-bool HexManager::Add(int count, const glm::vec3& position, int hexValue, Island* island) {
+bool HexManager::Add(int count, const glm::vec3& position, int hexValue, IslandBase* island) {
     if (count <= 0) return true;
     if (pointsCount + count >= MAX_HEX_COUNT) return false;
     for (int k = 0; k < count; ++k) {
@@ -68,7 +61,7 @@ void HexManager::FrameUpdate(float dt) {
     const float R = CollectRange();
     const float R2 = R * R;
     const float ageing = dt * (float(pointsCount) / float(MAX_HEX_COUNT) + 1.0f);
-    Bee* bee = Bee::instance;
+    IHoneyCollector* bee = IHoneyCollector::instance;
     const glm::vec3 target = bee ? bee->ModelPosition() : glm::vec3(0.0f);
     for (int i = 0; i < pointsCount;) {
         HexData& h = data[std::size_t(i)];

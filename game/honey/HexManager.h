@@ -3,6 +3,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 
+#include "game/core/GameContext.h"
+
 namespace zumbra {
 struct Mesh;
 struct Material;
@@ -10,7 +12,7 @@ struct Material;
 
 namespace zumbra::game {
 
-class Island;
+class IslandBase;
 
 // One flying honey hex.
 struct HexData {
@@ -19,7 +21,7 @@ struct HexData {
     float scale = 0.3f;
     float age = 0.0f;  // life left
     int value = 0;
-    Island* island = nullptr;  // the island it must stay on
+    IslandBase* island = nullptr;  // the island it must stay on
 };
 
 // Every honey hex of the world in flight or on the ground: thrown by flowers, pulled in by the
@@ -34,9 +36,8 @@ public:
     static constexpr float GRAVITY = -30.0f;
     static constexpr float EAT_DISTANCE_SQUARED = 4.0f;
 
-    static HexManager* instance;
+    static constexpr Instance<HexManager, &GameContext::hexManager> instance{};
     HexManager();
-    ~HexManager();
     HexManager(const HexManager&) = delete;
     HexManager& operator=(const HexManager&) = delete;
 
@@ -53,7 +54,7 @@ public:
 
     // Throws `count` hexes worth `hexValue` each from `position`. A batch that would bring the
     // live count to 200 is dropped whole. False when dropped.
-    bool Add(int count, const glm::vec3& position, int hexValue, Island* island);
+    bool Add(int count, const glm::vec3& position, int hexValue, IslandBase* island);
     void FrameUpdate();
     void FrameUpdate(float dt);
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "game/currency/IHoneyStack.h"
 
 namespace zumbra {
 struct Mesh;
@@ -13,12 +14,10 @@ struct Material;
 
 namespace zumbra::game {
 
-class CurrencyVault;
-
 // The honeycomb tower of hexes on the bee's back: one hex per honey hex picked up, at most 51,
 // shrinking in proportion when honey is paid out. The count is stored as "StackSize". Shown by
 // HoneyStackVisual.
-class HoneyStack {
+class HoneyStack : public IHoneyStack {
 public:
     static constexpr int totalCount = 51;
     static constexpr int STACK_LEVELS = 10;
@@ -30,17 +29,16 @@ public:
     int count = 0;
     std::array<glm::vec3, totalCount> positions{};  // offsets from the stack's position, world axes
     std::array<glm::mat4, totalCount> matrices{};
-    Ref<SceneObject> anchor;               // where the stack stands (the bee when unset)
-    const CurrencyVault* honey = nullptr;  // the bee's honey vault: its shown amount sets the share
+    Ref<SceneObject> anchor;  // where the stack stands (the bee when unset)
 
-    void Load();
+    void Load() override;
     void Add();
-    void Remove(int c);
+    void Remove(int c) override;
     void Set(int v);
     void Clear();
     // Stack hexes that go with paying out c honey: trunc(c × count / shown honey), at least 1
     // while the stack is not empty, never more than the stack holds.
-    int GetHexesFromHoneyStack(int c) const;
+    int GetHexesFromHoneyStack(int c) const override;
     // Places the first `count` matrices at `base` (the anchor's position when drawn).
     void UpdateMatrices(const glm::vec3& base);
 

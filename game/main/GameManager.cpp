@@ -10,8 +10,10 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
 #include "game/bee/Bee.h"
+#include "game/bee/TouchJoystick.h"
 #include "game/camera/CameraManager.h"
 #include "game/flowers/Flower.h"
+#include "game/flowers/FlowerParticles.h"
 #include "game/honey/HexManager.h"
 #include "game/visual/CurrencyStreamVisual.h"
 #include "game/visual/FallingPetalsVisual.h"
@@ -28,6 +30,7 @@
 #include "game/core/StoredKeys.h"
 #include "game/core/VisibilityManager.h"
 #include "game/core/WorldSettings.h"
+#include "game/ui/GameOverlay.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
@@ -40,16 +43,49 @@
 
 namespace zumbra::game {
 
-GameManager* GameManager::instance = nullptr;
+namespace {
+// Makes a manager the world owns and puts it in its slot of the world's context.
+template <class T, class... A>
+void Make(std::unique_ptr<T>& owner, T*& slot, A&&... args) {
+    owner = std::make_unique<T>(std::forward<A>(args)...);
+    slot = owner.get();
+}
+template <class T>
+void Drop(std::unique_ptr<T>& owner, T*& slot) {
+    slot = nullptr;
+    owner.reset();
+}
+// The world's one T (its scene first, then the objects that survive loads).
+template <class T>
+T* FindInWorld(Scene& s) {
+    if (T* t = s.FindFirst<T>(true)) return t;
+    Engine* e = s.engine();
+    return e ? e->persistentScene().FindFirst<T>(true) : nullptr;
+}
+}  // namespace
 
-GameManager::GameManager() = default;
+GameManager::GameManager() {
+    context_.gameManager = this;
+    context_.world = this;
+}
 
-GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
+GameManager::~GameManager() = default;
+
+void GameManager::CollectSceneObjects() {
+    Scene& s = scene();
+    context_.worldId = worldId;
+    context_.SetBee(FindInWorld<Bee>(s));
+    context_.touchJoystick = FindInWorld<TouchJoystick>(s);
+    context_.flowersManager = FindInWorld<FlowersManager>(s);
+    context_.flowerParticles = FindInWorld<FlowerParticles>(s);
+    context_.visibilityManager = FindInWorld<VisibilityManager>(s);
+    context_.waterScaler = FindInWorld<WaterScaler>(s);
+    context_.uiManager = FindInWorld<UIManager>(s);
+    context_.SetGameOverlay(FindInWorld<GameOverlay>(s));
 }
 
 void GameManager::OnCreate() {
-    instance = this;
+    CollectSceneObjects();
     canPlaySounds = Prefs::Get().GetInt(keys::kSound, 1) == 1;
     if (Engine* e = scene().engine()) {
         e->input().multiTouchEnabled = false;
@@ -72,16 +108,16 @@ void GameManager::OnDestroy() {
         e->onApplicationQuit.Unsubscribe(quitToken_);
     }
     // The managers live as long as the scene.
-    tutorialManager.reset();
-    inventory.reset();
-    helperBeesManager.reset();
-    bgrUpdateManger.reset();
+    Drop(restoreFlowersButton, context_.restoreFlowersButton);
+    Drop(tutorialManager, context_.tutorialManager);
+    Drop(inventory, context_.inventory);
+    Drop(helperBeesManager, context_.helperBeesManager);
+    Drop(bgrUpdateManger, context_.bgrUpdateManager);
     if (HoneyHexesVisual* v = hexesVisual_.get()) v->hexManager = nullptr;
-    hexManager.reset();
-    cameraManager.reset();
-    playerData.reset();
-    worldSettings.reset();
-    if (instance == this) instance = nullptr;
+    Drop(hexManager, context_.hexManager);
+    Drop(cameraManager, context_.cameraManager);
+    Drop(playerData, context_.playerData);
+    Drop(worldSettings, context_.worldSettings);
 }
 
 void GameManager::LoadWorldBalance() { worldBalance = zumbra::game::LoadWorldBalance(worldId); }
@@ -92,10 +128,10 @@ void GameManager::Init() {
 
     // Saves of old builds go before anything reads the store.
     LegacySaves::HandleLegacySaves();
-    worldSettings = std::make_unique<WorldSettings>(worldId);
+    Make(worldSettings, context_.worldSettings, worldId);
     // The flowers and the islands read the balance as they start.
     LoadWorldBalance();
-    playerData = std::make_unique<PlayerData>(worldId);
+    Make(playerData, context_.playerData, worldId);
     // This world's shadow tint of the islands.
     if (engine)
         engine->renderer().SetGlobalColor("Color_8B1F0DCE", IslandMaterials::Get().GetShadowColor(worldId));
@@ -103,10 +139,10 @@ void GameManager::Init() {
     // The bee takes its stored start point before the islands look for the one it stands on.
     if (bee) bee->Init();
     camera = engine ? engine->mainCamera() : nullptr;
-    cameraManager = std::make_unique<CameraManager>(camera.get(), bee ? &bee->object() : nullptr, cameraDelta);
-    hexManager = std::make_unique<HexManager>();
-    bgrUpdateManger = std::make_unique<BgrUpdateManager>();
-    helperBeesManager = std::make_unique<HelperBeesManager>();
+    Make(cameraManager, context_.cameraManager, camera.get(), bee ? &bee->object() : nullptr, cameraDelta);
+    Make(hexManager, context_.hexManager);
+    Make(bgrUpdateManger, context_.bgrUpdateManager);
+    Make(helperBeesManager, context_.helperBeesManager);
     if (FlowersManager::instance) FlowersManager::instance->Init();
 
     // The map, inactive parts too: each island set up with its neighbours, flowers and objects.
@@ -121,13 +157,15 @@ void GameManager::Init() {
     PrepareAlwaysUpdateList();
     PrepareCameraTargets();
     // What follows the map: visibility, the sea's size and the UI.
-    if (VisibilityManager::instance) VisibilityManager::instance->Init();
+    if (VisibilityManager* v = VisibilityManager::instance)
+        v->Init(bee ? bee->object().position() : v->object().position());
     if (WaterScaler::instance) WaterScaler::instance->Init();
     if (UIManager::instance) UIManager::instance->Init();
+    Make(restoreFlowersButton, context_.restoreFlowersButton);
     helperBeesManager->Load();
-    inventory = std::make_unique<Inventory>();
+    Make(inventory, context_.inventory);
     inventory->Init();
-    tutorialManager = std::make_unique<TutorialManager>();
+    Make(tutorialManager, context_.tutorialManager);
     tutorialManager->Init(s.FindAll<TutorialStepList>(true));
     if (bee && !tutorialManager->hasArrow()) bee->KillCompass();
 
@@ -206,12 +244,13 @@ void GameManager::Audio() {
 void GameManager::CheckEattenFlowersCount() {
     if (!VisibilityManager::instance) return;
     int total = 0, eaten = 0;
-    for (Island* i : VisibilityManager::instance->visibleIslands) {
+    for (IslandBase* i : VisibilityManager::instance->visibleIslands) {
         if (!i->ready || !i->connectedToLand) continue;
         total += i->totalFlowersCount;
         eaten += i->eattenFlowersCount;
     }
-    RestoreFlowersButton::Get().SetVisibility(total >= 6 ? 1.0f - float(eaten) / float(total) : 1.0f);
+    if (restoreFlowersButton)
+        restoreFlowersButton->SetVisibility(total >= 6 ? 1.0f - float(eaten) / float(total) : 1.0f);
 }
 
 void GameManager::NotifyBridgesAboutLevelChange(int level) {
@@ -245,6 +284,8 @@ void GameManager::ShowCameraTarget(ICameraAnimatorTarget* target, std::function<
     cameraManager->ShowAnimation(CameraAnimator::SortTargetsListByDistance(targets), std::move(onAnimationFinished),
                                  hintPanel);
 }
+
+bool GameManager::BeeControlsBlocked() const { return cameraManager && cameraManager->ControlsBlocked(); }
 
 void GameManager::AddGift(const glm::vec3& position, int giftValue) {
     const Template& t = GameAssets::Get().giftTemplate;

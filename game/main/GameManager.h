@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
+#include "game/core/IGameWorld.h"
 #include "game/core/WorldBalance.h"
 
 namespace zumbra {
@@ -31,15 +33,22 @@ class InteractiveObject;
 class Inventory;
 class Island;
 class PlayerData;
+class RestoreFlowersButton;
 class TutorialManager;
 class WorldSettings;
 
-// Brings a world scene to life in a fixed order and drives it once per frame.
-class GameManager : public Behaviour {
+// Brings a world scene to life in a fixed order and drives it once per frame. Owns the world's
+// game context: the managers it makes, the lists below and the world's state all go with it.
+class GameManager : public Behaviour, public IGameWorld {
 public:
-    static GameManager* instance;
+    static constexpr Instance<GameManager, &GameContext::gameManager> instance{};
     GameManager();
     ~GameManager() override;
+
+private:
+    GameContext context_;  // first in, last out
+
+public:
 
     // Authored.
     glm::vec3 cameraDelta{0.0f, 40.0f, -28.0f};
@@ -53,18 +62,22 @@ public:
     std::unique_ptr<CameraManager> cameraManager;
     std::unique_ptr<HelperBeesManager> helperBeesManager;
     std::unique_ptr<TutorialManager> tutorialManager;
-    std::vector<Flower*> flowers;
-    std::vector<InteractiveObject*> interactiveObjects;  // emptied slots are null
-    std::vector<GameItem*> gameItems;
-    std::vector<InteractiveObject*> alwaysUpdateObjects;
-    std::vector<Bridge*> bridges;
-    std::vector<Island*> islands;
-    std::vector<ExitIsland*> exits;
+    std::unique_ptr<RestoreFlowersButton> restoreFlowersButton;
+    // The world's lists and state, kept in its context (emptied slots of interactiveObjects are null).
+    std::vector<Flower*>& flowers = context_.flowers;
+    std::vector<InteractiveObject*>& interactiveObjects = context_.interactiveObjects;
+    std::vector<GameItem*>& gameItems = context_.gameItems;
+    std::vector<InteractiveObject*>& alwaysUpdateObjects = context_.alwaysUpdateObjects;
+    std::vector<Bridge*>& bridges = context_.bridges;
+    std::vector<Island*>& islands = context_.islands;
+    std::vector<ExitIsland*>& exits = context_.exits;
     Ref<AudioSource> musicClip;
     Ref<AudioSource> ambientClip;
     Ref<Camera> camera;
-    bool canPlaySounds = true;
-    std::optional<WorldBalance> worldBalance;
+    bool& canPlaySounds = context_.canPlaySounds;
+    std::optional<WorldBalance>& worldBalance = context_.worldBalance;
+
+    GameContext& context() { return context_; }
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -72,16 +85,18 @@ public:
     void FrameUpdate() override;
 
     void LoadWorldBalance();
-    void NotifyBridgesAboutLevelChange(int level);
+    void NotifyBridgesAboutLevelChange(int level) override;
     void ShowExit(std::function<void()> onAnimationFinished);
     void ShowCameraTarget(ICameraAnimatorTarget* target, std::function<void()> onAnimationFinished,
-                          SceneObject* hintPanel);
-    void AddGift(const glm::vec3& position, int giftValue);
+                          SceneObject* hintPanel) override;
+    void AddGift(const glm::vec3& position, int giftValue) override;
+    bool BeeControlsBlocked() const override;
     void RestoreAllFlowers();
     void SaveData();
     bool initialized() const { return initialized_; }
 
 private:
+    void CollectSceneObjects();
     void PrepareAlwaysUpdateList();
     void PrepareCameraTargets();
     void Audio();

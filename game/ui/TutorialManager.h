@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
@@ -11,9 +12,7 @@ class TutorialStepList : public Behaviour {};
 // Leads a new player step by step; the step reached is stored as "TutorialStep".
 class TutorialManager {
 public:
-    static TutorialManager* instance;
-    TutorialManager();
-    ~TutorialManager();
+    static constexpr Instance<TutorialManager, &GameContext::tutorialManager> instance{};
     void Init(const std::vector<TutorialStepList*>& lists);
     void FrameUpdate() {}
     int step = -1;

@@ -9,9 +9,9 @@
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/Currency.h"
 #include "game/flowers/Flower.h"
+#include "game/core/GameContext.h"
 #include "game/core/GameUtil.h"
 #include "game/camera/WaterScaler.h"
-#include "game/main/GameManager.h"
 #include "game/core/PlayerData.h"
 #include "game/ui/LevelProgressBar.h"
 #include "game/ui/UICounter.h"
@@ -36,9 +36,9 @@ void GameLook::AttachTo(Scene& scene) {
 }
 
 void GameLook::OnCreate() {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    for (Island* island : gm->islands) {
+    GameContext& world = GameContext::Get();
+    if (!world.gameManager) return;
+    for (Island* island : world.islands) {
         // Under the inner object, so the visibility volume hides it off screen; it follows the
         // ground box's height (sunk while locked, rising when bought) but stays shown while the
         // box is hidden, so a locked island's price sign can be seen.
@@ -58,15 +58,15 @@ void GameLook::OnCreate() {
         {"hive", "Hive"},       {"windmill", "Windmill"}, {"upgradeBuilding", "UpgradeBuilding"},
         {"swarm", "SwarmHive"}, {"chest", "Chest"},       {"cage", "Cage"},
         {"gift", "Gift"},       {"lock", "Padlock"}};
-    for (InteractiveObject* o : gm->interactiveObjects) {
+    for (InteractiveObject* o : world.interactiveObjects) {
         if (!o || o->object().Get<BuildingPlaceholder>()) continue;
         for (auto& [kind, model] : kModels)
             if (kind == o->kind()) o->object().AddBehaviour<BuildingPlaceholder>()->kind = model;
     }
-    for (ExitIsland* e : gm->exits)
+    for (ExitIsland* e : world.exits)
         if (e->exit && !e->exit->object().Get<BuildingPlaceholder>())
             e->exit->object().AddBehaviour<BuildingPlaceholder>()->kind = "Exit";
-    for (Flower* f : gm->flowers) {
+    for (Flower* f : world.flowers) {
         SceneObject* host = f->flowerTop ? f->flowerTop.get() : &f->object();
         auto* v = host->AddBehaviour<FlowerVisual>();
         v->flowerType = f->flowerType;

@@ -28,8 +28,8 @@ IslandMaterials IslandMaterials::BuiltIn() {
     return m;
 }
 
-IslandMaterials& IslandMaterials::Get() {
-    static IslandMaterials instance = BuiltIn();
+const IslandMaterials& IslandMaterials::Get() {
+    static const IslandMaterials instance = BuiltIn();
     return instance;
 }
 

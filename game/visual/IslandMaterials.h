@@ -19,8 +19,8 @@ public:
     glm::vec4 blueShadowcolor{0.0f};
     glm::vec4 oliveShadowcolor{0.0f};
 
-    // The built-in asset, created on first use.
-    static IslandMaterials& Get();
+    // The built-in asset, created on first use; the same constant colours for every world.
+    static const IslandMaterials& Get();
     // The shipped colours: five tops per set and the four shadows.
     static IslandMaterials BuiltIn();
 

@@ -87,7 +87,7 @@ std::vector<std::shared_ptr<Mesh>> VisualAssets::BuildFlowerModels(const Mesh& p
     return models;
 }
 
-VisualAssets& VisualAssets::Get() {
+const VisualAssets& VisualAssets::Get() {
     static VisualAssets assets;
     return assets;
 }

@@ -22,7 +22,8 @@ struct FlowerTypeLook {
 
 class VisualAssets {
 public:
-    static VisualAssets& Get();
+    // One for the process: built by code, the same for every world, and never changed after.
+    static const VisualAssets& Get();
 
     // Materials. Colours come from the meshes' vertex colours unless noted.
     std::shared_ptr<Material> lit;            // opaque, lit

@@ -11,7 +11,8 @@
 #include "game/currency/PriceVault.h"
 #include "game/util/TweenMath.h"
 #include "game/core/GameAudioSource.h"
-#include "game/main/GameManager.h"
+#include "game/core/GameContext.h"
+#include "game/core/GameServices.h"
 #include "game/core/GameSettings.h"
 #include "game/core/PlayerData.h"
 #include "game/core/StoredKeys.h"
@@ -22,7 +23,7 @@ namespace zumbra::game {
 
 namespace {
 int CurrentWorldId() {
-    return GameManager::instance ? GameManager::instance->worldId : 0;
+    return GameContext::Get().worldId;
 }
 }  // namespace
 
@@ -46,8 +47,7 @@ void Bridge::Init() {
     }
     price = authoredPrice;
     levelToUnlock = authoredLevel;
-    if (GameManager::instance)
-        ApplyBridge(GameManager::instance->worldBalance, bridgeId, price, levelToUnlock);
+    ApplyBridge(GameContext::Get().worldBalance, bridgeId, price, levelToUnlock);
     Setup();
 
     levelText = std::to_string(levelToUnlock);
@@ -127,8 +127,6 @@ void BridgeUnlockAnimator::FrameUpdate() {
     }
 }
 
-std::function<bool(std::function<void(bool)>)> RVBridge::showRewardedVideo;
-
 void RVBridge::Init() {
     Bridge::Init();
     rvSaveKey = keys::BridgeVideoUnlocked(CurrentWorldId(), bridgeId);
@@ -156,9 +154,9 @@ glm::vec3 RVBridge::AvoidObstacle(const glm::vec3& p) {
 }
 
 bool RVBridge::WatchVideo() {
-    if (!lockedRV || !showRewardedVideo) return false;
+    if (!lockedRV) return false;
     auto life = this->life();
-    return showRewardedVideo([this, life](bool watched) {
+    return GameContext::Get().services().ShowRewardedVideo(placements::kRvIsland, [this, life](bool watched) {
         if (watched && life->alive) RVUnlock();
     });
 }
@@ -202,7 +200,7 @@ void ExitIsland::Init() {
     if (exit->textLabel) exitTextLabel = exit->textLabel->Get<CurrencyLabel>();
     if (CurrencyLabel* l = exitTextLabel.get()) l->Setup(1.5f, 1.2f);
 
-    if (GameManager::instance) exitPrice = EffectiveExitPrice(GameManager::instance->worldBalance, exitPrice);
+    exitPrice = EffectiveExitPrice(GameContext::Get().worldBalance, exitPrice);
     exitVault = std::make_unique<PriceVault>(
         Currency::Diamonds, exitPrice, 0, exit->diamondsTarget.get(), [this] { OnExitPaid(); }, nullptr,
         exitTextLabel.get(), -1.0f, keys::ExitPaid(CurrentWorldId()));

@@ -69,10 +69,6 @@ public:
 // A bridge that, once bought, stays blocked along one edge until the player watches a video.
 class RVBridge : public Bridge {
 public:
-    // The game's door to rewarded videos: asks for one and reports whether it was watched. Until
-    // the services SDK is in, nothing is set and the answer is "no video available".
-    static std::function<bool(std::function<void(bool watched)>)> showRewardedVideo;
-
     Template lockTemplate;
     bool lockedRV = true;
     Ref<LockMarker> lockObject;

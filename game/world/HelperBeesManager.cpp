@@ -6,12 +6,6 @@
 
 namespace zumbra::game {
 
-HelperBeesManager* HelperBeesManager::instance = nullptr;
-HelperBeesManager::HelperBeesManager() { instance = this; }
-HelperBeesManager::~HelperBeesManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void HelperBeesManager::Load() { liveBees_ = 0; }
 
 void HelperBeesManager::Save() const {

@@ -1,13 +1,12 @@
 #pragma once
+#include "game/core/GameContext.h"
 
 namespace zumbra::game {
 
 // Helper bees of the world: earned over time and by eaten flowers.
 class HelperBeesManager {
 public:
-    static HelperBeesManager* instance;
-    HelperBeesManager();
-    ~HelperBeesManager();
+    static constexpr Instance<HelperBeesManager, &GameContext::helperBeesManager> instance{};
     void FrameUpdate() {}
     void Load();
     void Save() const;

@@ -7,18 +7,19 @@
 #include "engine/physics/Collider.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
+#include "game/core/GameContext.h"
 #include "game/core/GameUtil.h"
+#include "game/core/IGameWorld.h"
 #include "game/core/StoredKeys.h"
 #include "game/bee/Obstacle.h"
 #include "game/util/TweenMath.h"
-#include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
 #include "game/world/Island.h"
 
 namespace zumbra::game {
 
 int InteractiveObject::WorldId() {
-    return GameManager::instance ? GameManager::instance->worldId : 0;
+    return GameContext::Get().worldId;
 }
 
 void InteractiveObject::CameraAnimatorPlay(CameraAnimator& animator) {
@@ -104,14 +105,13 @@ void InteractiveObject::Kill() {
         if (auto* o = object().Get<Obstacle>(); o && i->GetObstacle() == o) i->SetObstacle(nullptr);
     }
     parentIsland = nullptr;
-    // The manager's lists hold plain pointers that would outlive the object.
-    if (GameManager* gm = GameManager::instance) {
-        std::replace(gm->interactiveObjects.begin(), gm->interactiveObjects.end(), this,
-                     static_cast<InteractiveObject*>(nullptr));
-        if (auto* item = dynamic_cast<GameItem*>(this))
-            std::replace(gm->gameItems.begin(), gm->gameItems.end(), item, static_cast<GameItem*>(nullptr));
-        std::erase(gm->alwaysUpdateObjects, this);
-    }
+    // The world's lists hold plain pointers that would outlive the object.
+    GameContext& c = GameContext::Get();
+    std::replace(c.interactiveObjects.begin(), c.interactiveObjects.end(), this,
+                 static_cast<InteractiveObject*>(nullptr));
+    if (auto* item = dynamic_cast<GameItem*>(this))
+        std::replace(c.gameItems.begin(), c.gameItems.end(), item, static_cast<GameItem*>(nullptr));
+    std::erase(c.alwaysUpdateObjects, this);
     scene().Destroy(&object());
 }
 
@@ -191,9 +191,9 @@ void GameItem::FlyStep() {
         if (InteractiveObject* t = unlockTarget; t && t->alive()) {
             t->unlockItemInInventory = true;
             if (t->parentIsland && t->parentIsland->ready) {
-                if (showCameraAnimation && GameManager::instance) {
+                if (IGameWorld* world = GameContext::Get().world; showCameraAnimation && world) {
                     auto life = t->life();
-                    GameManager::instance->ShowCameraTarget(
+                    world->ShowCameraTarget(
                         t,
                         [t, life] {
                             if (life->alive) t->SetAsBeeArrowTarget();

@@ -8,14 +8,6 @@
 
 namespace zumbra::game {
 
-Inventory* Inventory::instance = nullptr;
-Inventory::Inventory() {
-    instance = this;
-}
-Inventory::~Inventory() {
-    if (instance == this) instance = nullptr;
-}
-
 void Inventory::Init() {
     auto& p = Prefs::Get();
     items_.clear();

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/GameContext.h"
+
 namespace zumbra {
 class AudioClip;
 }
@@ -11,9 +13,7 @@ namespace zumbra::game {
 // Items the player carries (keys and the like), stored as "inv", "inv:i:<n>", "inv:s:<n>".
 class Inventory {
 public:
-    static Inventory* instance;
-    Inventory();
-    ~Inventory();
+    static constexpr Instance<Inventory, &GameContext::inventory> instance{};
     void Init();
     struct Item {
         int itemId = -1;

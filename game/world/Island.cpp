@@ -19,8 +19,10 @@
 #include "game/util/TweenMath.h"
 #include "game/core/BgrUpdateManager.h"
 #include "game/core/GameAudioSource.h"
-#include "game/main/GameManager.h"
+#include "game/core/GameContext.h"
+#include "game/core/GameServices.h"
 #include "game/core/GameSettings.h"
+#include "game/core/IGameWorld.h"
 #include "game/core/PlayerData.h"
 #include "game/core/StoredKeys.h"
 #include "game/world/InteractiveObject.h"
@@ -28,8 +30,6 @@
 #include "sdk/Helpers.h"
 
 namespace zumbra::game {
-
-std::function<void()> Island::rateUsCheck;
 
 Island::Island() = default;
 Island::~Island() = default;
@@ -45,16 +45,9 @@ void Island::ReadBounds() {
     hexBounds.extents.z = std::max(0.0f, bounds.extents.z - 0.5f);
 }
 
-glm::vec3 Island::BoxPoint(const glm::vec3& unit) const {
-    SceneObject& o = outer();
-    if (auto* c = o.Get<Collider>(); c && c->shape == Collider::Shape::Box)
-        return o.TransformPoint(c->center + unit * c->size);
-    return bounds.center + unit * bounds.size();
-}
-
 namespace {
 int KeyWorldId() {
-    return GameManager::instance ? GameManager::instance->worldId : 0;
+    return GameContext::Get().worldId;
 }
 }  // namespace
 
@@ -68,7 +61,7 @@ int Island::paidAmount() const {
 }
 
 float Island::GetPriceMultiplier() const {
-    return GameManager::instance ? EffectivePriceMultiplier(GameManager::instance->worldBalance) : 1.0f;
+    return EffectivePriceMultiplier(GameContext::Get().worldBalance);
 }
 
 void Island::InitPrice() {
@@ -164,22 +157,19 @@ bool Island::CanBeBought() const {
     return bee && bee->vault && bee->vault->Vault(unlockCurrency).realValue > 0;
 }
 
+bool Island::StartPayment() {
+    if (!vault || !vault->StartPayment()) return false;
+    SetupPriceLabel();
+    return true;
+}
+
+bool Island::ConnectedTo(const IslandBase* other) const {
+    return std::find(connectedIslands.begin(), connectedIslands.end(), other) != connectedIslands.end();
+}
+
 glm::vec3 Island::AvoidObstacle(const glm::vec3& p) {
     const Obstacle* o = obstacle_.get();
     return o ? o->AvoidObstacle(p) : p;
-}
-
-bool Island::PointInside(const glm::vec3& p) const {
-    const glm::vec3 mn = bounds.min(), mx = bounds.max();
-    return p.x >= mn.x && p.x <= mx.x && p.z >= mn.z && p.z <= mx.z;
-}
-
-glm::vec3 Island::MoveInsideX(const glm::vec3& p) const {
-    return {std::clamp(p.x, bounds.min().x, bounds.max().x), p.y, p.z};
-}
-
-glm::vec3 Island::MoveInsideZ(const glm::vec3& p) const {
-    return {p.x, p.y, std::clamp(p.z, bounds.min().z, bounds.max().z)};
 }
 
 glm::vec3 Island::MoveInside(const glm::vec3& p) const {
@@ -203,7 +193,7 @@ void Island::FrameUpdate() {
     if (rateUsTimer > 0.0f) {
         rateUsTimer -= Time::deltaTime();
         if (rateUsTimer < 0.0f) {
-            if (rateUsCheck) rateUsCheck();
+            GameContext::Get().services().CheckRateUs();
             rateUsTimer = 0.0f;
         }
     }
@@ -287,7 +277,7 @@ void Island::OnPaid() {
             GameAudioSource::NewAudioSource(nullptr, s.NewLand->name, 0, 0, s.audioVolume, s.NewLand, false,
                                             true, true, 0);
     }
-    const int worldId = GameManager::instance ? GameManager::instance->worldId : 0;
+    const int worldId = GameContext::Get().worldId;
     const glm::vec3 o = outer().position();
     sdk::AppService::SendEvent(
         "island_unlocked", {{"world_id", std::to_string(worldId)},
@@ -324,8 +314,8 @@ void Island::BgrUpdate() {
         ready = true;
         GrowFlowers();
         NotifyNearby();
-        if (giftValue > 0 && GameManager::instance)
-            GameManager::instance->AddGift(object().position(), giftValue);
+        if (IGameWorld* world = GameContext::Get().world; giftValue > 0 && world)
+            world->AddGift(object().position(), giftValue);
         rateUsTimer = 0.5f;
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/physics/Bounds.h"
 #include "game/currency/Currency.h"
 #include "game/core/IBgrUpdate.h"
+#include "game/core/IslandBase.h"
 
 namespace zumbra {
 struct Material;
@@ -35,14 +36,11 @@ public:
 
 // A rectangular piece of land: paid for, risen out of the sea, carrying flowers and objects.
 // The outer object holds the box volume and IslandData; this behaviour sits on the inner object.
-class Island : public Behaviour, public IBgrUpdate {
+class Island : public IslandBase, public IBgrUpdate {
 public:
     Island();
     ~Island() override;
 
-    bool locked = false;
-    bool ready = true;
-    bool connectedToLand = false;
     bool unlockedInEditor = false;
     Ref<SceneObject> box;
     Ref<SceneObject> pricePanel;
@@ -54,21 +52,13 @@ public:
     float counter = 0.0f;
     int giftValue = 0;
     Ref<SceneObject> unlockContainer;  // the sign that flashes while locked
-    bool flashLock = false;            // the bee pressed against it this frame
     float lockFlashCounter = 0.0f;
     float pricePanelStartScale = 1.0f;
     glm::vec4 baseColor{1.0f};
     glm::vec4 signColor{1.0f};  // the flashing sign's colour now (drawn by the sign's visual)
     std::string currencyString;
-    Bounds bounds;
     std::vector<Island*> connectedIslands;
-    std::vector<Flower*> flowers;
     std::vector<InteractiveObject*> interactiveObjects;
-    Bounds hexBounds;  // bounds shrunk by 0.5 on each side in x and z
-    int totalFlowersCount = 0;
-    int eattenFlowersCount = 0;
-    bool inVisibleList = false;
-    bool inNearbyList = false;
     float rateUsTimer = 0.0f;
     std::unique_ptr<PriceVault> vault;  // amount paid so far, stored
     Currency unlockCurrency = Currency::Honey;
@@ -76,8 +66,6 @@ public:
     bool hintShown = false;
     float lastPaidFraction =
         -1.0f;  // share reported by the last partial payment (the finish-by-video offer's input)
-    // Asked when the rate-us timer of a risen island runs out; empty until the rate-us popup exists.
-    static std::function<void()> rateUsCheck;
 
     // IBgrUpdate: the island rising out of the sea after it was paid.
     void BgrUpdate() override;
@@ -87,24 +75,20 @@ public:
     void OnEnable() override;
     virtual void Init();
     // The bee holds more than 0 of the unlock currency (stored amount, not the animated one).
-    virtual bool CanBeBought() const;
+    bool CanBeBought() const override;
+    // The price vault takes the bee's currency; the label then shows paid and price.
+    bool StartPayment() override;
+    bool ConnectedTo(const IslandBase* other) const override;
     virtual void OnPartiallyPaid(float percentPaid);
     virtual void OnPaid();
     // Base: the island obstacle's avoidance of p, if it has one.
-    virtual glm::vec3 AvoidObstacle(const glm::vec3& p);
+    glm::vec3 AvoidObstacle(const glm::vec3& p) override;
     virtual float GetPriceMultiplier() const;
 
-    bool PointInside(const glm::vec3& p) const;  // x and z, bounds inclusive
-    // The obstacle's own avoidance (never a subclass's AvoidObstacle), then x and z clamped into bounds.
-    glm::vec3 MoveInside(const glm::vec3& p) const;
-    glm::vec3 MoveInsideX(const glm::vec3& p) const;
-    glm::vec3 MoveInsideZ(const glm::vec3& p) const;
-    // The same for honey hexes, clamped into hexBounds.
-    glm::vec3 MoveHexInside(const glm::vec3& p) const;
+    glm::vec3 MoveInside(const glm::vec3& p) const override;
+    glm::vec3 MoveHexInside(const glm::vec3& p) const override;
     Obstacle* GetObstacle() const { return obstacle_.get(); }
     void SetObstacle(Obstacle* o);
-    // A point of the island's box volume given in unit-box coordinates (-0.5..0.5), in world space.
-    glm::vec3 BoxPoint(const glm::vec3& unit) const;
     // Sets bounds and hexBounds from the outer object's collider (a 20 × 20 square without one).
     void ReadBounds();
     // Authored at sea level: the island is free and stands risen from the start.
@@ -127,8 +111,6 @@ public:
     int paidAmount() const;
     // Human-readable kind for tools ("island", "bridge", "exit", ...).
     virtual const char* kind() const { return "island"; }
-    // The outer object (box volume and IslandData), or this object when the island has no parent.
-    SceneObject& outer() const { return object().parent() ? *object().parent() : object(); }
 
 protected:
     // The authored price times the world's multiplier and the gift (start of Init).

@@ -6,9 +6,9 @@
 #include "engine/core/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/world/WorldLoader.h"
+#include "game/core/GameContext.h"
 #include "game/core/StoredKeys.h"
 #include "game/util/TweenMath.h"
-#include "game/main/GameManager.h"
 #include "game/world/Inventory.h"
 #include "game/world/Lock.h"
 
@@ -115,7 +115,7 @@ void EdgeLock::Open(const std::string& saveKey) {
 
 void UnlockableIsland::Init() {
     Island::Init();
-    lockSaveKey = keys::LockOpened(GameManager::instance ? GameManager::instance->worldId : 0, lockId);
+    lockSaveKey = keys::LockOpened(GameContext::Get().worldId, lockId);
     Edge().Init(lockSaveKey);
 }
 

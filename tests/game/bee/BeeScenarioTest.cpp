@@ -25,6 +25,7 @@
 #include "game/core/PlayerData.h"
 #include "game/world/Island.h"
 #include "support/GameFixture.h"
+#include "support/RecordingServices.h"
 
 namespace zumbra::game {
 namespace {
@@ -363,8 +364,9 @@ TEST_F(BeeWorld, ACollectionWhileTheBeeIsBusyWaitsForALaterFrame) {
 
 TEST_F(BeeWorld, TheFourthFlowerEatenUpByThePlayerAsksForAnInterstitial) {
     Begin();
-    int asked = 0;
-    Flower::requestInterstitial = [&] { ++asked; };
+    auto services = std::make_shared<testing::RecordingServices>();
+    GameContext::Get().SetServices(services);
+    const int& asked = services->interstitials;
     store().SetInt("InterstitialFlowerCounter", 2);
     // Eaten up by someone else (a helper bee): does not count.
     Flower* other = FlowerNamed("Flower_3");
@@ -389,7 +391,7 @@ TEST_F(BeeWorld, TheFourthFlowerEatenUpByThePlayerAsksForAnInterstitial) {
     EXPECT_FALSE(small->isReady());
     EXPECT_EQ(store().GetInt("InterstitialFlowerCounter"), 4);
     EXPECT_EQ(asked, 1);
-    Flower::requestInterstitial = nullptr;
+    EXPECT_EQ(services->lastPlacement, "DefaultInterstitial");
 }
 
 TEST_F(BeeWorld, ABeeWithNoIslandLogsOnceAndStaysPut) {

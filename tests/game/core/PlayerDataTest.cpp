@@ -3,6 +3,7 @@
 #include "engine/core/EngineContext.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/core/GameContext.h"
 #include "game/core/PlayerData.h"
 #include "game/ui/GameOverlay.h"
 #include "sdk/AppService.h"
@@ -40,7 +41,9 @@ TEST(PlayerData, LevelFloorsPerWorld) {
 
 TEST(PlayerData, ExperienceRaisesAtMostOneLevelPerCallAndShowsOnTheBar) {
     PrefsScope scope;
+    GameContext context;
     GameOverlay overlay;
+    context.SetGameOverlay(&overlay);
     PlayerData pd(2);
     EXPECT_EQ(pd.expToNextLevel, 3);
     EXPECT_FLOAT_EQ(pd.honeyCollectionSpeed, 1.0f);

@@ -39,6 +39,9 @@ protected:
         driver = engine.scene().CreateObject("Driver")->AddBehaviour<Driver>();
         hexes = std::make_unique<HexManager>();
         bgr = std::make_unique<BgrUpdateManager>();
+        context.flowersManager = manager;
+        context.hexManager = hexes.get();
+        context.bgrUpdateManager = bgr.get();
     }
     void TearDown() override { Prefs::Set(nullptr); }
 
@@ -58,6 +61,7 @@ protected:
     }
 
     SettingsStore store;
+    GameContext context;  // the bench's world: its managers and nothing else
     Engine engine;
     FlowersManager* manager = nullptr;
     Island* island = nullptr;

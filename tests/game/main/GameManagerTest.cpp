@@ -32,7 +32,7 @@ Island* IslandNamed(const std::string& outer) {
 TEST(GameManager, StartsTheWorldInItsFixedOrder) {
     GameFixture f;
     ASSERT_TRUE(f.Start()) << f.lastError;
-    auto* gm = GameManager::instance;
+    GameManager* gm = GameManager::instance;
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->worldId, 2);
     EXPECT_EQ(gm->islands.size(), 6u);
@@ -74,18 +74,18 @@ TEST(GameManager, RestoreFlowersButtonIsToldOneBelowSixFlowers) {
     IslandNamed("Start")->connectedToLand = true;
     IslandNamed("Start")->eattenFlowersCount = 1;
     f.session->Frames(2);
-    EXPECT_FLOAT_EQ(RestoreFlowersButton::Get().lastVisibility, 1.0f);
+    EXPECT_FLOAT_EQ(RestoreFlowersButton::instance->lastVisibility, 1.0f);
     IslandNamed("Start")->totalFlowersCount = 8;
     IslandNamed("Start")->eattenFlowersCount = 2;
     f.session->Frame();
-    EXPECT_FLOAT_EQ(RestoreFlowersButton::Get().lastVisibility, 0.75f);
+    EXPECT_FLOAT_EQ(RestoreFlowersButton::instance->lastVisibility, 0.75f);
 }
 
 TEST(GameManager, ExitTourFliesThereWaitsAndComesBack) {
     GameFixture f;
     ASSERT_TRUE(f.Start()) << f.lastError;
-    auto* gm = GameManager::instance;
-    auto* cm = CameraManager::instance;
+    GameManager* gm = GameManager::instance;
+    CameraManager* cm = CameraManager::instance;
     int finished = 0;
     gm->ShowExit([&] { ++finished; });
     EXPECT_FALSE(cm->followBee);
@@ -111,7 +111,7 @@ TEST(GameManager, ExitTourFliesThereWaitsAndComesBack) {
 TEST(GameManager, NoExitsOrNoBridgeOfTheLevelMeansNoTour) {
     GameFixture f;
     ASSERT_TRUE(f.Start()) << f.lastError;
-    auto* gm = GameManager::instance;
+    GameManager* gm = GameManager::instance;
     gm->exits.clear();
     bool called = false;
     gm->ShowExit([&] { called = true; });
@@ -127,7 +127,7 @@ TEST(GameManager, NoExitsOrNoBridgeOfTheLevelMeansNoTour) {
 TEST(GameManager, SoundSwitchSilencesAndRestoresMusicAndAmbient) {
     GameFixture f;
     ASSERT_TRUE(f.Start()) << f.lastError;
-    auto* gm = GameManager::instance;
+    GameManager* gm = GameManager::instance;
     const float v = GameSettings::Get().audioVolume;
     f.session->store().SetInt("Sound", 0);
     f.session->Frame();

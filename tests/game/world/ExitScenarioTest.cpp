@@ -33,7 +33,7 @@ protected:
     void Frames(int n) { f->session->Frames(n); }
     SettingsStore& store() { return f->session->store(); }
     ExitIsland* TheExit() {
-        auto* gm = GameManager::instance;
+        GameManager* gm = GameManager::instance;
         return gm && gm->exits.size() == 1 ? gm->exits[0] : nullptr;
     }
     // The bee at rest on the (paid) exit island, 10 units from the gate, carrying diamonds.

@@ -18,6 +18,7 @@
 #include "game/world/IslandsInitializer.h"
 #include "game/world/TaskSign.h"
 #include "game/world/UnlockableIsland.h"
+#include "support/RecordingServices.h"
 
 namespace zumbra::game {
 namespace {
@@ -74,6 +75,7 @@ protected:
     }
     SettingsStore store_;
     SettingsStore* previous_ = nullptr;
+    GameContext context;  // no world: world 0, no balance record, no bee
     Engine engine;
     SceneObject* outer = nullptr;
     SceneObject* panel = nullptr;
@@ -183,11 +185,12 @@ class Rings : public ::testing::Test {
 protected:
     void SetUp() override {
         beeObject = engine.scene().CreateObject("Bee");
-        beeObject->AddBehaviour<Bee>();
+        context.SetBee(beeObject->AddBehaviour<Bee>());
         probe = engine.scene().CreateObject("Thing")->AddBehaviour<Probe>();
         engine.Frame(dt);  // creations
     }
     void Distance(float d) { beeObject->SetPosition({d, 7, 0}); }  // height does not count
+    GameContext context;
     Engine engine;
     SceneObject* beeObject = nullptr;
     Probe* probe = nullptr;
@@ -270,18 +273,17 @@ TEST_F(OneIsland, AVideoLockedBridgeHoldsItsEdgeUntilAVideoIsWatched) {
     EXPECT_EQ(bridge->AvoidObstacle({0, 2, -8}), glm::vec3(0, 2, -8));
     EXPECT_FALSE(bridge->videoPopupVisible) << "out of reach of the edge";
 
-    RVBridge::showRewardedVideo = nullptr;
     EXPECT_FALSE(bridge->WatchVideo()) << "no video available";
     EXPECT_TRUE(bridge->lockedRV);
-    bool declined = true;
-    RVBridge::showRewardedVideo = [&](std::function<void(bool)> done) {
-        done(!declined);
-        return true;
-    };
+    auto services = std::make_shared<testing::RecordingServices>();
+    context.SetServices(services);
+    services->videoAvailable = true;
+    services->watched = false;
     EXPECT_TRUE(bridge->WatchVideo());
     EXPECT_TRUE(bridge->lockedRV) << "a video closed early opens nothing";
-    declined = false;
+    services->watched = true;
     EXPECT_TRUE(bridge->WatchVideo());
+    EXPECT_EQ(services->lastPlacement, "RV_ISLAND");
     EXPECT_FALSE(bridge->lockedRV);
     EXPECT_EQ(Prefs::Get().GetInt(bridge->rvSaveKey), 1);
     EXPECT_EQ(bridge->rvSaveKey, "rvIsland:0:4:unlocked");
@@ -289,7 +291,7 @@ TEST_F(OneIsland, AVideoLockedBridgeHoldsItsEdgeUntilAVideoIsWatched) {
     EXPECT_FLOAT_EQ(p.z, 7.0f);
     EXPECT_FALSE(bridge->videoPopupVisible) << "an opened bridge never offers the video again";
     EXPECT_FALSE(bridge->WatchVideo());
-    RVBridge::showRewardedVideo = nullptr;
+    EXPECT_EQ(services->videos, 2) << "an opened bridge does not ask";
 }
 
 TEST(TaskSignProgress, NeverReadsOneHundredAndHidesWhenFull) {
