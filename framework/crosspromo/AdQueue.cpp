@@ -72,6 +72,18 @@ bool AdQueue::QueueNextAdForDownload() {
     return queued > 0;
 }
 
+bool AdQueue::HasPendingDownloads() const {
+    if (!downloads_) return false;
+    std::lock_guard lock(queueLock_);
+    for (const auto& ad : queue_) {
+        for (const auto& [ready, url] : {std::pair{ad->ContentAssetReady(), &ad->remoteContentAssetUrl},
+                                         std::pair{ad->HostAssetReady(), &ad->remoteHostAssetUrl}}) {
+            if (!ready && (downloads_->IsQueued(*url) || downloads_->IsInFlight(*url))) return true;
+        }
+    }
+    return false;
+}
+
 AdQueue::Readiness AdQueue::Test(std::size_t i, bool requireHost, bool requireContent,
                                  const std::vector<bool>& allowed) const {
     const AdData& ad = *queue_[i];

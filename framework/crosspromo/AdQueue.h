@@ -35,6 +35,9 @@ public:
     // waiting, in flight nor failed. True when at least one download was queued.
     bool QueueNextAdForDownload();
 
+    // Whether a file of an ad that is not ready waits or is being downloaded.
+    bool HasPendingDownloads() const;
+
     // The next ad to show: a deferred one that became ready, else the first ready one from the
     // current position on, cyclically. Null when none is ready.
     std::shared_ptr<AdData> GetNextReadyQueueElement(bool requireHostContent, bool requireAssetContent);

@@ -44,7 +44,12 @@ std::shared_ptr<AdQueue> AdUnitControllerBase::QueueFor(const std::string& place
 bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string& placement) {
     if (!isAvailable_) return false;
     auto queue = QueueFor(placement);
-    return queue && queue->GetNextReadyQueueElement(RequiresHostContent(), true) != nullptr;
+    if (!queue) return false;
+    if (queue->GetNextReadyQueueElement(RequiresHostContent(), true)) return true;
+    // Nothing ready and nothing on its way (the prefetched ads' files failed): prefetch the next ad
+    // now instead of waiting for an impression that cannot come.
+    if (!queue->HasPendingDownloads()) queue->QueueNextAdForDownload();
+    return false;
 }
 
 void AdUnitControllerBase::AdvanceQueue(const std::string& placement) {

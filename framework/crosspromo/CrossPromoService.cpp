@@ -44,9 +44,9 @@ CrossPromoService::CrossPromoService()
       adFilter_(std::make_shared<LocalAdFilter>()),
       assetsDownloadManager_(std::make_shared<AssetsDownloadManager>()) {}
 
-CrossPromoService::~CrossPromoService() {
-    if (isInitialized_ || waterfallsSource_) Deinitialize();
-}
+// The source and the targets end their own work (subscriptions, routines, transfers) as they go;
+// the rest of Deinitialize needs a running engine and core, which may be gone by now.
+CrossPromoService::~CrossPromoService() = default;
 
 void CrossPromoService::Initialize(Done done) {
     Initialize();
@@ -55,6 +55,10 @@ void CrossPromoService::Initialize(Done done) {
 }
 
 void CrossPromoService::Initialize() {
+    if (isInitialized_) {
+        Log::Warning("[CP] Cross Promo service is already initialized.");
+        return;
+    }
     configNode_ =
         Core::Config().GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::kKey);
     assetsDownloadManager_->SetMaximumActiveDownloads(configNode_->maximumConcurrentDownloads);

@@ -160,6 +160,21 @@ TEST_F(AdsTest, AvailabilityAsksWhatShowingNeeds) {
     EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial, "")) << "an empty placement";
 }
 
+TEST_F(AdsTest, AnAdWhoseFilesFailedDoesNotKeepTheNextOneFromBeingPrefetched) {
+    auto service = Start({{"interstitials",
+                           {FullScreen("com.nopage", "full.png", "missing.html"),
+                            FullScreen("com.good", "full.png", "full.html")}}});
+    ASSERT_TRUE(DownloadsSettled(*service));
+    EXPECT_EQ(server.CountRequests("GET", "/assets/full.html"), 0) << "one ad ahead";
+    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
+    ASSERT_TRUE(RunUntil([&] { return service->IsAdAvailable(AdUnit::Interstitial); }));
+    auto ad = service->GetAd<Interstitial>();
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->currentlyDisplayedAdInfo().promotedAppId, "com.good");
+    EXPECT_EQ(server.CountRequests("GET", "/assets/full.png"), 1)
+        << "the shared creative was downloaded once";
+}
+
 TEST_F(AdsTest, AnInterstitialRaisesHiddenOnceAndLeavesTheActiveList) {
     auto service =
         Start({{"interstitials", {FullScreen("com.full", "full.png", "full.html", "/impression/full")}}});
