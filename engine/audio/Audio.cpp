@@ -1,9 +1,11 @@
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSourcePool.h"
 
 #include <algorithm>
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineSubsystem.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
 namespace zumbra {
@@ -14,6 +16,7 @@ namespace {
 class AudioSystem final : public EngineSubsystem {
 public:
     std::unique_ptr<IAudioBackend> backend = std::make_unique<NullAudio>();
+    std::vector<Ref<AudioSourcePool>> pools;  // one per scene that played a one-shot sound
 };
 
 [[maybe_unused]] const bool registered = RegisterStandardSubsystem(3, [](Engine& e) { e.subsystem<AudioSystem>(); });
@@ -27,6 +30,19 @@ IAudioBackend& Engine::audio() { return *subsystem<AudioSystem>().backend; }
 
 void Engine::SetAudio(std::unique_ptr<IAudioBackend> a) {
     subsystem<AudioSystem>().backend = a ? std::move(a) : std::make_unique<NullAudio>();
+}
+
+AudioSourcePool& AudioSourcePool::Of(Scene& scene) {
+    std::vector<Ref<AudioSourcePool>>* pools = nullptr;
+    if (Engine* e = scene.engine()) {
+        pools = &e->subsystem<AudioSystem>().pools;
+        for (const Ref<AudioSourcePool>& p : *pools)
+            if (p && &p->scene() == &scene) return *p;
+        std::erase_if(*pools, [](const Ref<AudioSourcePool>& p) { return !p; });
+    }
+    auto* pool = scene.CreateObject("Pooled Audio Sources")->AddBehaviour<AudioSourcePool>();
+    if (pools) pools->push_back(pool);
+    return *pool;
 }
 
 float AudioClip::length() const {

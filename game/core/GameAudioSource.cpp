@@ -1,6 +1,7 @@
 #include "game/core/GameAudioSource.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSourcePool.h"
 #include "engine/core/Time.h"
 #include "engine/core/Engine.h"
 #include "game/core/GameContext.h"
@@ -22,6 +23,19 @@ AudioSource* GameAudioSource::NewAudioSource(SceneObject* owner, const std::stri
         if (it != lastPlayedAt.end() && now - it->second < timeout) return nullptr;
     }
     Scene& scene = owner ? owner->scene() : engine->scene();
+    // A one-shot sound of the world that is let go when it ends reuses a finished player.
+    if (!owner && playNow && destroyAfterFinished && !loop) {
+        AudioSource* src = AudioSourcePool::Of(scene).Take(audioName);
+        src->minDistance = minDistance;
+        src->maxDistance = maxDistance;
+        src->volume = volume;
+        src->clip = clip;
+        src->dopplerLevel = 0.5f;
+        src->spatialBlend = (minDistance != 0 || maxDistance != 0) ? 1.0f : 0.0f;
+        src->Play();
+        lastPlayedAt[audioName] = now;
+        return src;
+    }
     SceneObject* obj = scene.CreateObject(audioName);
     if (owner) {
         obj->SetPosition(owner->position());

@@ -20,7 +20,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<SdlAudio> a(new SdlAudio());
-    Mix_AllocateChannels(48);
+    a->playing_.reserve(std::size_t(2 * Mix_AllocateChannels(48)));  // ended ones wait for their next update
     Mix_QuerySpec(&a->frequency_, &a->format_, &a->channels_);
     if (const char* d = SDL_GetCurrentAudioDriver()) a->driver_ = d;
     return a;
@@ -72,23 +72,29 @@ void SdlAudio::OnPlay(AudioSource& source) {
     const int ch = Mix_PlayChannel(-1, chunk, source.loop ? -1 : 0);
     if (ch < 0) return;  // every channel busy: this sound is skipped
     Mix_Volume(ch, int(std::clamp(source.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    playing_[&source] = {ch, chunk};
+    playing_.push_back({&source, ch, chunk});
+}
+
+std::vector<SdlAudio::Playing>::iterator SdlAudio::Find(const AudioSource* source) {
+    return std::find_if(playing_.begin(), playing_.end(), [source](const Playing& p) { return p.source == source; });
 }
 
 void SdlAudio::OnStop(AudioSource& source) {
-    auto it = playing_.find(&source);
+    auto it = Find(&source);
     if (it == playing_.end()) return;
-    const Playing p = it->second;
-    playing_.erase(it);
+    const Playing p = *it;
+    *it = playing_.back();
+    playing_.pop_back();
     if (Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk) Mix_HaltChannel(p.channel);
 }
 
 void SdlAudio::Update(const AudioSource& source, float v) {
-    auto it = playing_.find(&source);
+    auto it = Find(&source);
     if (it == playing_.end()) return;
-    const Playing p = it->second;
+    const Playing p = *it;
     if (!Mix_Playing(p.channel) || Mix_GetChunk(p.channel) != p.chunk) {
-        playing_.erase(it);  // finished; the channel may already serve another sound
+        *it = playing_.back();  // finished; the channel may already serve another sound
+        playing_.pop_back();
         return;
     }
     Mix_Volume(p.channel, int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 
@@ -27,11 +27,14 @@ public:
 private:
     SdlAudio() = default;
     struct Playing {
+        const AudioSource* source;
         int channel;
         const void* chunk;
     };
     void* ChunkFor(const AudioClip& clip);
-    std::unordered_map<const AudioSource*, Playing> playing_;
+    // At most one per mixer channel: a flat list, so starting a sound allocates nothing.
+    std::vector<Playing>::iterator Find(const AudioSource* source);
+    std::vector<Playing> playing_;
     std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
     int frequency_ = 44100, channels_ = 2;
     unsigned short format_ = 0;

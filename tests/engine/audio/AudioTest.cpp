@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSourcePool.h"
 #include "engine/audio/SoundSynth.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/Engine.h"
@@ -73,6 +74,50 @@ TEST(AudioTest, MixerPlaysAndStopsSourcesOnTheDummyDevice) {
     EXPECT_EQ(m->playingChannels(), 0);
     engine.Destroy(o);
     engine.Frame(0.016f);
+}
+
+// One-shot players come back when their sound ends: the pool grows only to the sounds heard at
+// once, a reused player has a new player's settings, and each scene has its own pool.
+TEST(AudioTest, PooledPlayersAreReusedOnlyOnceTheirSoundEnded) {
+    Engine engine;
+    auto clip = std::make_shared<AudioClip>();
+    clip->lengthOverride = 0.1f;
+    AudioSourcePool& pool = AudioSourcePool::Of(engine.scene());
+    EXPECT_EQ(&AudioSourcePool::Of(engine.scene()), &pool);
+    EXPECT_NE(&AudioSourcePool::Of(engine.persistentScene()), &pool);
+
+    AudioSource* a = pool.Take("Honey");
+    a->clip = clip;
+    a->loop = true;
+    a->volume = 0.3f;
+    a->spatialBlend = 1.0f;
+    a->Play();
+    AudioSource* b = pool.Take("Coin");
+    EXPECT_NE(a, b) << "a playing player is not handed out";
+    b->clip = clip;
+    b->Play();
+    EXPECT_EQ(b->object().name(), "Coin");
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+    EXPECT_TRUE(a->isPlaying()) << "a loop plays on";
+    EXPECT_FALSE(b->isPlaying());
+
+    AudioSource* c = pool.Take("Chime");
+    EXPECT_EQ(c, b) << "the ended player is taken again";
+    EXPECT_EQ(c->object().name(), "Chime");
+    EXPECT_EQ(c->clip, nullptr);
+    a->Stop();
+    AudioSource* d = pool.Take("Honey");
+    EXPECT_EQ(d, a);
+    EXPECT_FALSE(d->loop);
+    EXPECT_FLOAT_EQ(d->volume, 1.0f);
+    EXPECT_FLOAT_EQ(d->spatialBlend, 0.0f);
+    EXPECT_EQ(pool.size(), 2u);
+
+    engine.Destroy(&c->object());  // someone else destroyed a player: its slot gets a new one
+    AudioSource* e = pool.Take("Chime");
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e, d);
+    EXPECT_EQ(pool.size(), 2u);
 }
 
 }  // namespace

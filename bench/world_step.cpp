@@ -1,0 +1,95 @@
+// The headless step of a shipped world at its busiest (bench/support/BusyWorld.h): fully bought,
+// 199 hexes, every petal renderer full, the bee paying with the coin stream flying. Reports the
+// time per frame, the heap allocations per steady frame (the global allocator of this binary is
+// counted), the sounds started and the exact trigger tests per frame.
+//   BM_WorldBoughtFrame/sound:N   World_B, sounds off and on (the goal's case: on)
+//   BM_WorldScaling/world:N       the four worlds, in the order they are played, sounds on: the
+//                                 cost per frame against the islands of each (us_per_island)
+// The game has no helper bees yet, so none fly here.
+#include <benchmark/benchmark.h>
+
+#include "support/AllocationCounter.h"
+#include "support/BusyWorld.h"
+
+#include <array>
+
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+
+using zumbra::bench::allocations;
+using namespace zumbra;
+
+namespace {
+
+constexpr std::array<const char*, 4> kWorlds = {"World_A", "World_B", "World_C", "World_D"};
+
+void MeasureBusyFrame(benchmark::State& state, const std::string& world, int sound) {
+    std::string error;
+    const auto bought = bench::BoughtKeys(world, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    app::SessionOptions o;
+    o.world = world;
+    app::GameSession session(o);
+    if (!bench::StartBusy(session, bought, sound, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    bench::KeepPaying keepPaying(session);
+    // Settle: a few payments, so every buffer has reached its size.
+    for (int i = 0; i < 600; ++i) {
+        keepPaying();
+        session.Frame();
+    }
+    const int hexes = game::HexManager::instance->GetHexesCount();
+    long frames = 0, streamFrames = 0;
+    std::size_t tests = 0;
+    const long playsBefore = session.engine().audio().plays();
+    const long before = allocations.load();
+    for (auto _ : state) {
+        keepPaying();
+        session.Frame();
+        streamFrames += keepPaying.streaming();
+        tests += session.engine().physics().testsLastStep();
+        ++frames;
+    }
+    const long allocs = allocations.load() - before;
+    const double n = double(frames ? frames : 1);
+    if (game::HexManager::instance->GetHexesCount() != hexes) state.SkipWithError("hexes were collected");
+    state.counters["allocs_per_frame"] = double(allocs) / n;
+    state.counters["hexes"] = hexes;
+    state.counters["islands"] = double(game::GameManager::instance->islands.size());
+    state.counters["colliders"] = double(session.engine().physics().colliderCount());
+    state.counters["trigger_tests_per_frame"] = double(tests) / n;
+    state.counters["sounds_per_frame"] = double(session.engine().audio().plays() - playsBefore) / n;
+    state.counters["stream_frames_pct"] = 100.0 * double(streamFrames) / n;
+}
+
+void BM_WorldBoughtFrame(benchmark::State& state) {
+    MeasureBusyFrame(state, "World_B", int(state.range(0)));
+}
+BENCHMARK(BM_WorldBoughtFrame)
+    ->ArgName("sound")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_WorldScaling(benchmark::State& state) {
+    MeasureBusyFrame(state, kWorlds[std::size_t(state.range(0))], 1);
+}
+BENCHMARK(BM_WorldScaling)
+    ->ArgName("world")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
