@@ -54,12 +54,12 @@ TEST_F(AppServiceTest, ListenersHearEveryEventAlsoTheOnesNoLongerKept) {
     for (std::size_t i = 0; i < AppService::kKeptEvents + 5; ++i) AppService::SendEvent(EventName(i));
     AppService::SendLevelUp(3, 2);
     EXPECT_EQ(heard, AppService::kKeptEvents + 6);
-    EXPECT_EQ(last, "level_up");
+    EXPECT_EQ(last, "exp_level");
     const auto events = AppService::sentEvents();
     ASSERT_EQ(events.size(), AppService::kKeptEvents);
-    EXPECT_EQ(events.back().name, "level_up");
+    EXPECT_EQ(events.back().name, "exp_level");
     EXPECT_EQ(events.back().parameters,
-              (std::vector<std::pair<std::string, std::string>>{{"level", "3"}, {"world_id", "2"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"world_id", "2"}, {"level_id", "3"}}));
 }
 
 TEST_F(AppServiceTest, ClearingForgetsTheKeptEventsAndTheRingFillsAgain) {
