@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/ConfigCommands.h"
@@ -77,8 +78,12 @@ std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
         step.frames = s["frames"].get<int>();
         if (s.contains("joystick")) {
             const json& j = s["joystick"];
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
-                !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>()))
+            // Checked as the floats they become: 1e39 is a finite double but an infinite float.
+            auto fits = [](const json& n) {
+                return n.is_number() && std::isfinite(n.get<double>()) &&
+                       std::fabs(n.get<double>()) <= double(std::numeric_limits<float>::max());
+            };
+            if (!j.is_array() || j.size() != 2 || !fits(j[0]) || !fits(j[1]))
                 throw bad("\"joystick\" must be [x, y]");
             step.joystick = glm::vec2(j[0].get<float>(), j[1].get<float>());
         }
@@ -103,7 +108,7 @@ int RunSim(const std::vector<std::string>& args) {
     std::string consent, adTracking;
     CLI::App cmd("zumbra sim");
     cmd.add_option("--world", so.world)->type_name("a world name");
-    cmd.add_option("--data-dir", so.dataDir)->type_name("a folder");
+    Folder(cmd.add_option("--data-dir", so.dataDir)->type_name("a folder"));
     cmd.add_option("--prefs", so.prefsFile)->type_name("a file");
     cmd.add_option("--remote", so.remoteFile)->type_name("a file");
     cmd.add_option("--script", script)->type_name("a file");
@@ -157,11 +162,13 @@ int RunSim(const std::vector<std::string>& args) {
     if (drawn) {
         view = OffscreenView::Attach(session, &error);
         if (!view) {
+            session.Abandon();
             fmt::print(stderr, "zumbra sim: cannot render offscreen: {}\n", error);
             return 2;
         }
     }
     if (!session.Start(error)) {
+        session.Abandon();
         fmt::print(stderr, "zumbra sim: {}\n", error);
         return 2;
     }
@@ -186,9 +193,13 @@ int RunSim(const std::vector<std::string>& args) {
     if (screenshot && !view->Save(*screenshot))
         throw std::runtime_error(fmt::format("cannot write {}", screenshot->string()));
     if (snapshot) WriteText(*snapshot, SnapshotJson(session));
-    session.Quit();
+    const bool saved = session.Quit();
     if (savePrefs) WriteText(*savePrefs, PrefsJson(session.store()));
     if (!snapshot && !savePrefs) fmt::print("{}\n", SnapshotJson(session));
+    if (!saved) {
+        fmt::print(stderr, "zumbra sim: {}\n", session.saveError());
+        return 2;
+    }
     return 0;
 }
 
@@ -315,9 +326,10 @@ glm::vec2 AutoplayStick(int frame) {
 }
 
 // Headless play: the bee flies to flowers, eats them and gathers the honey; the run reports it.
+// Nobody is there to answer the privacy popup, so the run keeps its settings in memory: it accepts
+// for itself only, and the player's save (with their own answer, or none yet) stays as it is.
 int RunAutoplay() {
     SessionOptions so;
-    so.persistent = true;
     so.realClock = true;
     GameSession session(so);
     std::string error;
@@ -325,8 +337,9 @@ int RunAutoplay() {
         fmt::print(stderr, "zumbra: {}\n", error);
         return 2;
     }
-    fmt::print("zumbra: no display, playing headless in \"{}\" for 20 seconds (data in {})\n",
-               session.engine().scene().name(), Paths::DataDir().string());
+    fmt::print("zumbra: no display, playing headless in \"{}\" for 20 seconds; a demo in memory: the privacy "
+               "popup is accepted for this run only and your save is not touched\n",
+               session.engine().scene().name());
     Input& input = session.engine().input();
     const int perSecond = int(std::lround(1.0f / session.dt()));
     for (int second = 0; second < 20; ++second) {
