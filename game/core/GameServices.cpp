@@ -1,13 +1,15 @@
 #include "game/core/GameServices.h"
 
-#include "sdk/AppService.h"
+#include <fmt/core.h>
 
 namespace zumbra::game {
 
 void DefaultGameServices::RequestInterstitial(std::string_view placement) {
-    ++interstitialRequests;
+    if (interstitialRequests++ == 0)
+        fmt::print(stderr,
+                   "Interstitial {} requested: no ads service yet (later requests are only counted)\n",
+                   placement);
     lastPlacement.assign(placement);
-    sdk::AppService::ShowInterstitial(placement);
 }
 
 bool DefaultGameServices::ShowRewardedVideo(std::string_view placement, std::function<void(bool)>) {

@@ -25,17 +25,19 @@
 namespace zumbra {
 namespace {
 
-std::vector<std::uint32_t> ContextDraws(int n) {
+using namespace std::chrono;
+
+std::vector<std::uint32_t> Draws(int n) {
     std::vector<std::uint32_t> out;
     for (int i = 0; i < n; ++i) out.push_back(Random::NextUInt());
     return out;
 }
 
 // What a run leaves behind in every engine module, and how a fresh context reads.
-void DirtyEveryModule() {
+void Dirty() {
     Prefs::Get().SetInt("Level", 7);
     Random::InitState(42);
-    Clock::SetFixed(std::chrono::sys_days{std::chrono::year{2030} / 3 / 3});
+    Clock::SetFixed(sys_days{2030y / March / 3});
     RemoteConfigPlugin::SetValue("START_EXP", "9");
     ASSERT_TRUE(DeviceLocale::SetOverride("de-DE"));
     AdvertisingIdentifierQuery::SetDeviceSetting(AdTracking::Enabled);
@@ -46,7 +48,7 @@ void DirtyEveryModule() {
     NativePlugins::RegisterStatic("com.example.Plugin", "Hello", [](const NativeArguments&) {});
 }
 
-void ExpectFreshModules() {
+void ExpectFresh() {
     EXPECT_FALSE(Prefs::Get().HasKey("Level"));
     EXPECT_TRUE(Prefs::Get().path().empty()) << "an in-memory store of its own";
     EXPECT_FALSE(Clock::IsFixed());
@@ -79,26 +81,26 @@ TEST(EngineContext, ANewContextStartsFromFreshStateAndTheOuterOneComesBack) {
     {
         EngineContext inner;
         EXPECT_EQ(EngineContext::Current(), &inner);
-        DirtyEveryModule();
+        Dirty();
         EXPECT_EQ(Prefs::Get().GetInt("Level"), 7);
     }
     EXPECT_EQ(EngineContext::Current(), &outer);
     EXPECT_EQ(Prefs::Get().GetInt("outer"), 1);
     EXPECT_FALSE(Prefs::Get().HasKey("Level"));
-    EXPECT_EQ(ContextDraws(3), outerDraws) << "the inner context's draws did not move the outer generator";
+    EXPECT_EQ(Draws(3), outerDraws) << "the inner context's draws did not move the outer generator";
     {
         EngineContext next;
-        ExpectFreshModules();
+        ExpectFresh();
     }
 }
 
 TEST(EngineContext, TwoRunsOneAfterTheOtherShareNothing) {
     {
         EngineContext first;
-        DirtyEveryModule();
+        Dirty();
     }
     EngineContext second;
-    ExpectFreshModules();
+    ExpectFresh();
 }
 
 TEST(EngineContext, ContextsEndingOutOfOrderLeaveTheNewestAliveCurrent) {
@@ -127,40 +129,40 @@ TEST(EngineContext, WithoutAContextTheCallsWorkOnTheFallback) {
     EXPECT_EQ(&Prefs::Get(), &store);
 }
 
-struct EndOrder {
+struct Order {
     static inline std::vector<std::string> ended;
 };
-struct FirstModule {
-    ~FirstModule() { EndOrder::ended.push_back("first"); }
+struct First {
+    ~First() { Order::ended.push_back("first"); }
 };
-struct SecondModule {
+struct Second {
     int value = 2;
-    ~SecondModule() {
+    ~Second() {
         // A module may still reach the ones made before it while it ends.
-        EndOrder::ended.push_back(EngineContext::Get().FindModule<FirstModule>() ? "second, first alive" : "second alone");
+        Order::ended.push_back(EngineContext::Get().FindModule<First>() ? "second, first alive" : "second alone");
     }
 };
-struct LateModule {
-    ~LateModule() { EndOrder::ended.push_back("late"); }
+struct MadeWhileEnding {
+    ~MadeWhileEnding() { Order::ended.push_back("late"); }
 };
-struct ThirdModule {
-    ~ThirdModule() {
-        EngineContext::Get().Module<LateModule>();
-        EndOrder::ended.push_back("third");
+struct Third {
+    ~Third() {
+        EngineContext::Get().Module<MadeWhileEnding>();
+        Order::ended.push_back("third");
     }
 };
 
 TEST(EngineContext, ModulesEndNewestFirstAndOnlyOnce) {
-    EndOrder::ended.clear();
+    Order::ended.clear();
     {
         EngineContext context;
-        EXPECT_EQ(context.FindModule<SecondModule>(), nullptr);
-        context.Module<FirstModule>();
-        EXPECT_EQ(context.Module<SecondModule>().value, 2);
-        EXPECT_EQ(&context.Module<SecondModule>(), context.FindModule<SecondModule>()) << "one per context";
-        context.Module<ThirdModule>();
+        EXPECT_EQ(context.FindModule<Second>(), nullptr);
+        context.Module<First>();
+        EXPECT_EQ(context.Module<Second>().value, 2);
+        EXPECT_EQ(&context.Module<Second>(), context.FindModule<Second>()) << "one per context";
+        context.Module<Third>();
     }
-    EXPECT_EQ(EndOrder::ended, (std::vector<std::string>{"third", "late", "second, first alive", "first"}));
+    EXPECT_EQ(Order::ended, (std::vector<std::string>{"third", "late", "second, first alive", "first"}));
 }
 
 TEST(EngineContext, AnAdoptedStoreIsTheContextsAndIsSavedWhenTheContextEnds) {
