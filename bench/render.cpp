@@ -1,8 +1,11 @@
 // Draw time of the largest world view: 720×1280 offscreen on software OpenGL (llvmpipe), 199 loose
 // honey hexes with shadows and 300 falling petals, a 7×7 island world and the HUD. Each frame is
-// waited for on the GPU side. Run pinned to two cores:
+// waited for on the GPU side. The floor, measured first in the same process, is what any frame
+// costs on this surface: a clear and one full-screen quad with a trivial fragment shader; each
+// world view reports its median as a multiple of the floor's (floor_ratio). Run pinned to two cores:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 bench_render
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,93 @@
 #include "game/visual/DemoScene.h"
 
 namespace {
+
+double floorMs = 0.0;  // median of BM_DrawFloor, for the ratios of the views measured after it
+
+double Median(std::vector<double>& ms) {
+    if (ms.empty()) return 0.0;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+GLuint Shader(GLenum kind, const char* source) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+// A clear and a full-screen quad (two triangles) with a constant colour, on the platform's surface.
+void BM_DrawFloor(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    zumbra::Engine engine;
+    zumbra::PlatformOptions po;
+    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
+    po.audio = false;
+    std::string error;
+    auto platform = zumbra::Platform::Create(engine, po, &error);
+    if (!platform) {
+        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        return;
+    }
+    const GLuint program = glCreateProgram();
+    const GLuint vs = Shader(GL_VERTEX_SHADER,
+                             "#version 330 core\n"
+                             "layout(location = 0) in vec2 p;\n"
+                             "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+    const GLuint fs = Shader(GL_FRAGMENT_SHADER,
+                             "#version 330 core\n"
+                             "out vec4 color;\n"
+                             "void main() { color = vec4(0.2, 0.5, 0.8, 1.0); }\n");
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        state.SkipWithError("the floor's shader does not link");
+        return;
+    }
+    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const int w = engine.screenWidth(), h = engine.screenHeight();
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+    auto frame = [&] {
+        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glFinish();
+    };
+    for (int i = 0; i < 30; ++i) frame();
+    std::vector<double> ms;
+    ms.reserve(4096);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    floorMs = Median(ms);
+    state.counters["median_ms"] = floorMs;
+    state.counters["width"] = w;
+    state.counters["height"] = h;
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+}
 
 void DrawWorld(benchmark::State& state, bool instancing) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -46,8 +136,9 @@ void DrawWorld(benchmark::State& state, bool instancing) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0.0 : ms[ms.size() / 2];
+    const double median = Median(ms);
+    state.counters["median_ms"] = median;
+    if (floorMs > 0) state.counters["floor_ratio"] = median / floorMs;
     state.counters["draw_calls"] = engine.lastFrameDrawCalls();
     state.counters["instances"] = platform->renderer().instancesLastFrame();
 }
@@ -59,6 +150,7 @@ void BM_DrawWorldViewWithoutInstancing(benchmark::State& state) {
     DrawWorld(state, false);
 }
 
+BENCHMARK(BM_DrawFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DrawWorldView)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DrawWorldViewWithoutInstancing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "engine/core/Clock.h"
 #include "engine/core/EngineContext.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace zumbra::sdk {
 
@@ -18,6 +20,7 @@ struct Events {
     std::size_t dropped = 0;
     bool verbose = false;
     Event<const AppService::AnalyticsEvent&> sent;
+    std::size_t interstitials = 0;
 };
 
 Events& E() {
@@ -45,7 +48,26 @@ void AppService::SendEvent(const std::string& name, std::vector<std::pair<std::s
 }
 
 void AppService::SendLevelUp(int level, int worldId) {
-    SendEvent("level_up", {{"level", std::to_string(level)}, {"world_id", std::to_string(worldId)}});
+    SendEvent("exp_level", {{"world_id", std::to_string(worldId)}, {"level_id", std::to_string(level)}});
+}
+
+bool AppService::ShowInterstitial(std::string_view placement) {
+    Events& e = E();
+    if (e.interstitials++ == 0)
+        fmt::print(stderr, "AppService: interstitial {} requested; no ads SDK is connected, so none shows\n",
+                   placement);
+    ResetIntIntervals();
+    return true;
+}
+
+std::size_t AppService::interstitialRequests() { return E().interstitials; }
+
+void AppService::ResetIntIntervals() {
+    SettingsStore& prefs = Prefs::Get();
+    prefs.SetInt("InterstitialPlacementCounter", 0);
+    prefs.SetString("LastInterstitialTime", Clock::TicksText(Clock::DateTimeBinaryOfUtcTicks(Clock::UtcNowTicks())));
+    prefs.SetInt("FirstIntertitialShown", 1);
+    prefs.SetInt("InterstitialFlowerCounter", 0);
 }
 
 std::vector<AppService::AnalyticsEvent> AppService::sentEvents() {

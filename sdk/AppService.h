@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,18 @@ public:
     static constexpr std::size_t kKeptEvents = 256;
 
     static void SendEvent(const std::string& name, std::vector<std::pair<std::string, std::string>> parameters = {});
-    // A new player level reached in a world.
+    // A new player level reached in a world: "exp_level" with "world_id" and "level_id".
     static void SendLevelUp(int level, int worldId);
+
+    // Interstitials. No ads SDK is connected yet, so none can show: a request is answered as an
+    // interstitial shown and closed at once, which resets the pacing counters (ResetIntIntervals).
+    // True when an interstitial was requested.
+    static bool ShowInterstitial(std::string_view placement);
+    // Interstitial requests answered in this context.
+    static std::size_t interstitialRequests();
+    // What a closed interstitial resets: "InterstitialPlacementCounter" 0, "LastInterstitialTime" now,
+    // "FirstIntertitialShown" 1 and "InterstitialFlowerCounter" 0.
+    static void ResetIntIntervals();
 
     // The kept events, oldest first.
     static std::vector<AnalyticsEvent> sentEvents();

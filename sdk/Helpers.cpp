@@ -17,18 +17,22 @@ bool IsDigit(char c) {
 
 }  // namespace
 
+std::string Helpers::RemoteValue(std::string_view key) {
+    return RemoteConfigPlugin::GetValue(key);
+}
+
 std::string Helpers::GetRemoteParameter(std::string_view key, std::string_view defaultValue) {
-    std::string value = RemoteConfigPlugin::GetValue(key);
+    std::string value = RemoteValue(key);
     if (value.empty()) return std::string(defaultValue);
     return value;
 }
 
 int Helpers::GetRemoteParameterInt(std::string_view key, int defaultValue) {
-    return ParseInt(RemoteConfigPlugin::GetValue(key)).value_or(defaultValue);
+    return ParseInt(RemoteValue(key)).value_or(defaultValue);
 }
 
 float Helpers::GetRemoteParameterFloat(std::string_view key, float defaultValue) {
-    return ParseFloat(RemoteConfigPlugin::GetValue(key)).value_or(defaultValue);
+    return ParseFloat(RemoteValue(key)).value_or(defaultValue);
 }
 
 std::optional<int> Helpers::ParseInt(std::string_view text) {

@@ -13,6 +13,10 @@ public:
     // The default when the remote text is empty or does not parse (see ParseInt / ParseFloat).
     static int GetRemoteParameterInt(std::string_view key, int defaultValue);
     static float GetRemoteParameterFloat(std::string_view key, float defaultValue);
+    // The one reader of remote values behind the three above, and so behind every remote value the
+    // game uses: the remote text of the key, empty when absent. Whatever must hold remote values
+    // back (until the player's consent, say) holds them back here.
+    static std::string RemoteValue(std::string_view key);
 
     // A decimal integer with an optional leading '+' or '-' and surrounding white space;
     // none when anything else is in the text or the value does not fit an int.

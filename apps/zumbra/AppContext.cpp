@@ -14,6 +14,7 @@
 #include "engine/native/NativeBridge.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/native/RemoteConfigPlugin.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsStore.h"
 #include "framework/core/Core.h"
 #include "framework/core/ThreadUtility.h"
@@ -26,24 +27,42 @@ AppContext::AppContext(const SessionOptions& options) {
     // The device.
     if (!DeviceLocale::SetOverride(options.locale))
         throw std::runtime_error(fmt::format("bad locale \"{}\"", options.locale.value_or("")));
-    if (options.dataDir) Paths::SetDataDir(*options.dataDir);
+    if (options.dataDir) {
+        // An empty folder would mean the default one: the player's own save.
+        if (options.dataDir->empty()) throw std::runtime_error("the data folder must not be empty");
+        Paths::SetDataDir(*options.dataDir);
+    }
     // A reproducible wall clock: runs of the same input see the same dates.
     if (!options.realClock)
         Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
     Random::InitState(options.seed);
 
-    // The stored settings.
-    persistent_ = options.dataDir.has_value() || options.persistent;
-    store_ = &Prefs::Adopt(std::make_unique<SettingsStore>(persistent_ ? Paths::DataDir() / "settings.db"
-                                                                       : std::filesystem::path{}));
-    if (options.prefsFile) GameSession::LoadPrefsJson(*store_, *options.prefsFile);
-
-    // The native plug-ins.
+    // Every input is read and checked before the save is opened, so a refused run leaves it as it was.
     if (options.remoteFile) {
         std::string err;
         if (!RemoteConfigPlugin::LoadJsonFile(*options.remoteFile, &err))
             throw std::runtime_error(fmt::format("remote file {}: {}", options.remoteFile->string(), err));
     }
+    std::vector<SettingsStore::Entry> prefs;
+    if (options.prefsFile) prefs = GameSession::ReadPrefsJson(*options.prefsFile);
+
+    // The stored settings: a save belongs to one running program, and one that cannot be read or
+    // written is refused rather than played without saving.
+    persistent_ = options.dataDir.has_value() || options.persistent;
+    if (persistent_) {
+        const std::filesystem::path folder = Paths::DataDir();
+        std::string error;
+        lock_ = DataFolderLock::Acquire(folder, &error);
+        if (!lock_) throw std::runtime_error(error);
+        store_ = &Prefs::Adopt(std::make_unique<SettingsStore>(folder / "settings.db"));
+        if (!store_->canSave())
+            throw std::runtime_error(fmt::format("cannot use the save: {}", store_->lastError()));
+    } else {
+        store_ = &Prefs::Adopt(std::make_unique<SettingsStore>());
+    }
+    GameSession::ApplyPrefs(*store_, prefs);
+
+    // The native plug-ins.
     AdvertisingIdentifierQuery::SetDeviceSetting(options.adTracking);
     PrivacyPopupPlugin::SetPlayer(options.consent);
 
@@ -58,7 +77,10 @@ AppContext::AppContext(const SessionOptions& options) {
     // behind the privacy popup.
     vornix::SystemLocaleProvider::Initialize();
     vornix::RegisterPrivacyServices();
-    if (!vornix::Core::StartUp()) throw std::runtime_error("the framework configuration Core/config is corrupt");
+    if (!vornix::Core::StartUp()) {
+        store_->Detach();  // refused: the prefs given stay out of the save
+        throw std::runtime_error("the framework configuration Core/config is corrupt");
+    }
 }
 
 AppContext::~AppContext() {

@@ -4,6 +4,7 @@
 #include "engine/core/EngineContext.h"
 
 namespace zumbra {
+class DataFolderLock;
 class Engine;
 class SettingsStore;
 }  // namespace zumbra
@@ -30,6 +31,8 @@ public:
     bool persistent() const { return persistent_; }
 
 private:
+    // Held until after the context has flushed and closed the store.
+    std::unique_ptr<DataFolderLock> lock_;
     EngineContext context_;  // first in, last out: the state of every module lives in it
     SettingsStore* store_ = nullptr;  // kept by context_
     std::unique_ptr<Engine> engine_;

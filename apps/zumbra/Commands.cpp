@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/ConfigCommands.h"
@@ -53,7 +54,6 @@ const char* kUsage = R"(usage:
 struct ScriptStep {
     int frames = 0;
     std::optional<glm::vec2> joystick;
-    std::optional<glm::vec2> touch;  // a finger held at this screen point (pixels, origin bottom left)
 };
 
 std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
@@ -70,24 +70,23 @@ std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
         };
         if (!s.is_object()) throw bad("must be an object like {\"frames\": 60, \"joystick\": [1, 0]}");
         for (auto it = s.begin(); it != s.end(); ++it)
-            if (it.key() != "frames" && it.key() != "joystick" && it.key() != "touch")
-                throw bad(fmt::format("unknown key \"{}\"", it.key()));
+            if (it.key() != "frames" && it.key() != "joystick") throw bad(fmt::format("unknown key \"{}\"", it.key()));
         ScriptStep step;
         if (!s.contains("frames") || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0 ||
             s["frames"].get<long long>() > 10'000'000)
             throw bad("\"frames\" must be a whole number from 0 to 10000000");
         step.frames = s["frames"].get<int>();
-        auto pair = [&](const char* key) -> std::optional<glm::vec2> {
-            if (!s.contains(key)) return std::nullopt;
-            const json& j = s[key];
-            if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
-                !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>()))
-                throw bad(fmt::format("\"{}\" must be [x, y]", key));
-            return glm::vec2(j[0].get<float>(), j[1].get<float>());
-        };
-        step.joystick = pair("joystick");
-        step.touch = pair("touch");
-        if (step.joystick && step.touch) throw bad("a step takes \"joystick\" or \"touch\", not both");
+        if (s.contains("joystick")) {
+            const json& j = s["joystick"];
+            // Checked as the floats they become: 1e39 is a finite double but an infinite float.
+            auto fits = [](const json& n) {
+                return n.is_number() && std::isfinite(n.get<double>()) &&
+                       std::fabs(n.get<double>()) <= double(std::numeric_limits<float>::max());
+            };
+            if (!j.is_array() || j.size() != 2 || !fits(j[0]) || !fits(j[1]))
+                throw bad("\"joystick\" must be [x, y]");
+            step.joystick = glm::vec2(j[0].get<float>(), j[1].get<float>());
+        }
         steps.push_back(step);
     }
     return steps;
@@ -109,7 +108,7 @@ int RunSim(const std::vector<std::string>& args) {
     std::string consent, adTracking;
     CLI::App cmd("zumbra sim");
     cmd.add_option("--world", so.world)->type_name("a world name");
-    cmd.add_option("--data-dir", so.dataDir)->type_name("a folder");
+    Folder(cmd.add_option("--data-dir", so.dataDir)->type_name("a folder"));
     cmd.add_option("--prefs", so.prefsFile)->type_name("a file");
     cmd.add_option("--remote", so.remoteFile)->type_name("a file");
     cmd.add_option("--script", script)->type_name("a file");
@@ -163,11 +162,13 @@ int RunSim(const std::vector<std::string>& args) {
     if (drawn) {
         view = OffscreenView::Attach(session, &error);
         if (!view) {
+            session.Abandon();
             fmt::print(stderr, "zumbra sim: cannot render offscreen: {}\n", error);
             return 2;
         }
     }
     if (!session.Start(error)) {
+        session.Abandon();
         fmt::print(stderr, "zumbra sim: {}\n", error);
         return 2;
     }
@@ -183,43 +184,22 @@ int RunSim(const std::vector<std::string>& args) {
         }
     };
     Input& input = session.engine().input();
-    // A touch step holds a finger on the screen, which the joystick reads as the window's pointer:
-    // down on the step's first frame, a drag when the point moves, up on the first frame of a
-    // later step without a touch (that frame the scripted stick waits, so the joystick sees it).
-    bool fingerDown = false;
-    glm::vec2 finger(0.0f);
-    auto frames = [&](int n, std::optional<glm::vec2> stick) {
-        if (n > 0 && fingerDown) {
-            input.QueuePointer({0, PointerPhase::Up, finger});
-            fingerDown = false;
-            input.scriptedStick.reset();
-            run(1);
-            --n;
-        }
-        input.scriptedStick = stick ? *stick : glm::vec2(0.0f);
-        run(n);
-    };
     for (const auto& step : steps) {
-        if (!step.touch) {
-            frames(step.frames, step.joystick);
-            continue;
-        }
-        if (!fingerDown)
-            input.QueuePointer({0, PointerPhase::Down, *step.touch});
-        else if (finger != *step.touch)
-            input.QueuePointer({0, PointerPhase::Move, *step.touch});
-        fingerDown = true;
-        finger = *step.touch;
-        input.scriptedStick.reset();
+        input.scriptedStick = step.joystick ? *step.joystick : glm::vec2(0.0f);
         run(step.frames);
     }
-    frames(extraFrames, std::nullopt);
+    input.scriptedStick = glm::vec2(0.0f);
+    run(extraFrames);
     if (screenshot && !view->Save(*screenshot))
         throw std::runtime_error(fmt::format("cannot write {}", screenshot->string()));
     if (snapshot) WriteText(*snapshot, SnapshotJson(session));
-    session.Quit();
+    const bool saved = session.Quit();
     if (savePrefs) WriteText(*savePrefs, PrefsJson(session.store()));
     if (!snapshot && !savePrefs) fmt::print("{}\n", SnapshotJson(session));
+    if (!saved) {
+        fmt::print(stderr, "zumbra sim: {}\n", session.saveError());
+        return 2;
+    }
     return 0;
 }
 
@@ -346,9 +326,10 @@ glm::vec2 AutoplayStick(int frame) {
 }
 
 // Headless play: the bee flies to flowers, eats them and gathers the honey; the run reports it.
+// Nobody is there to answer the privacy popup, so the run keeps its settings in memory: it accepts
+// for itself only, and the player's save (with their own answer, or none yet) stays as it is.
 int RunAutoplay() {
     SessionOptions so;
-    so.persistent = true;
     so.realClock = true;
     GameSession session(so);
     std::string error;
@@ -356,8 +337,9 @@ int RunAutoplay() {
         fmt::print(stderr, "zumbra: {}\n", error);
         return 2;
     }
-    fmt::print("zumbra: no display, playing headless in \"{}\" for 20 seconds (data in {})\n",
-               session.engine().scene().name(), Paths::DataDir().string());
+    fmt::print("zumbra: no display, playing headless in \"{}\" for 20 seconds; a demo in memory: the privacy "
+               "popup is accepted for this run only and your save is not touched\n",
+               session.engine().scene().name());
     Input& input = session.engine().input();
     const int perSecond = int(std::lround(1.0f / session.dt()));
     for (int second = 0; second < 20; ++second) {

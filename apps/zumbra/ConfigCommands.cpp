@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "apps/zumbra/Options.h"
 #include "apps/zumbra/Snapshot.h"
 #include "engine/core/Paths.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsStore.h"
 #include "framework/core/ApplicationPaths.h"
 #include "framework/core/AtomicFile.h"
@@ -32,7 +34,7 @@ ToolArgs ParseToolArgs(const std::vector<std::string>& args, std::size_t from) {
     ToolArgs out;
     CLI::App cmd("zumbra " + args.front());
     cmd.add_option("arguments", out.positional);
-    cmd.add_option("--data-dir", out.dataDir)->type_name("a folder");
+    Folder(cmd.add_option("--data-dir", out.dataDir)->type_name("a folder"));
     ParseOptions(cmd, std::vector<std::string>(args.begin() + std::ptrdiff_t(from), args.end()));
     return out;
 }
@@ -43,6 +45,14 @@ std::filesystem::path UseDataDir(const ToolArgs& a) {
     return Paths::DataDir() / "settings.db";
 }
 
+// The configuration tools may write the save: like a game, they hold its folder while they run.
+std::unique_ptr<DataFolderLock> HoldDataDir(const std::filesystem::path& store) {
+    std::string error;
+    auto lock = DataFolderLock::Acquire(store.parent_path(), &error);
+    if (!lock) throw std::runtime_error(error);
+    return lock;
+}
+
 // The game's store, opened only when the configuration actually needs a stored key.
 class LazyStore {
 public:
@@ -50,6 +60,11 @@ public:
     SettingsStore& Get() {
         if (!store_) store_ = std::make_unique<SettingsStore>(path_);
         return *store_;
+    }
+    // Why the store, once opened, cannot be saved to; empty when it can or was never opened.
+    std::string Problem() const {
+        if (!store_ || store_->canSave()) return {};
+        return fmt::format("cannot use the save {}: {}", path_.string(), store_->lastError());
     }
 
 private:
@@ -90,9 +105,12 @@ bool IsJsonObject(const std::string& text) {
 
 int ShowConfig(const ToolArgs& a) {
     if (!a.positional.empty()) throw UsageError("config show takes no arguments");
-    LazyStore store(UseDataDir(a));
+    const auto path = UseDataDir(a);
+    const auto lock = HoldDataDir(path);
+    LazyStore store(path);
     ToolConfig scope(store);
     if (!LoadEffectiveConfig()) return 1;
+    if (const std::string problem = store.Problem(); !problem.empty()) throw std::runtime_error(problem);
     fmt::print("{}\n", vornix::Core::Config().tree().ToJson(2));
     return 0;
 }
@@ -105,13 +123,19 @@ int ApplyPatchFile(const ToolArgs& a) {
         fmt::print(stderr, "zumbra: cannot read {}\n", file.string());
         return 1;
     }
-    LazyStore store(UseDataDir(a));
+    const auto path = UseDataDir(a);
+    // A patch that is no JSON object is refused before the save is even held, let alone loaded.
+    const bool object = IsJsonObject(*text);
+    const auto lock = object ? HoldDataDir(path) : nullptr;  // until the store is closed
+    LazyStore store(path);
     ToolConfig scope(store);
     vornix::PatchResult result;
-    if (!IsJsonObject(*text)) {
-        // Refused before anything is loaded, so a bad patch leaves every stored file alone.
+    if (!object) {
         result = vornix::Core::ConfigTools().ApplyPatch(*text);
     } else {
+        // A patch is written with stored keys: a save that cannot take them is refused first.
+        store.Get();
+        if (const std::string problem = store.Problem(); !problem.empty()) throw std::runtime_error(problem);
         if (!LoadEffectiveConfig()) return 1;
         result = vornix::Core::ConfigTools().ApplyPatch(*text);
     }
@@ -144,14 +168,15 @@ int RunPrefsCommand(const std::vector<std::string>& args) {
     if (!a.positional.empty()) throw UsageError("prefs dump takes no arguments");
     const auto path = UseDataDir(a);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec)) {
         fmt::print("{{}}\n");  // nothing stored yet; do not create the store just to read it
         return 0;
     }
-    SettingsStore store(path);
+    // A read: a damaged store is reported, never moved aside or replaced.
+    SettingsStore store(path, SettingsStore::Access::ReadOnly);
     if (!store.lastError().empty()) {
         fmt::print(stderr, "zumbra: cannot read {}: {}\n", path.string(), store.lastError());
-        return 1;
+        return 2;
     }
     fmt::print("{}\n", PrefsJson(store));
     return 0;

@@ -2,7 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -18,32 +21,77 @@ namespace zumbra::app {
 
 using nlohmann::json;
 
-void GameSession::LoadPrefsJson(SettingsStore& store, const std::filesystem::path& file) {
+std::vector<SettingsStore::Entry> GameSession::ReadPrefsJson(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(fmt::format("cannot read prefs file {}", file.string()));
     json doc = json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object())
         throw std::runtime_error(fmt::format("prefs file {} must be a JSON object of key → value", file.string()));
+    std::vector<SettingsStore::Entry> entries;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const json& v = it.value();
-        if (v.is_number_integer() || v.is_number_unsigned()) {
-            const auto n = v.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX)
-                throw std::runtime_error(fmt::format("prefs file {}: \"{}\" does not fit an int", file.string(), it.key()));
-            store.SetInt(it.key(), int(n));
+        auto bad = [&](const char* why) {
+            return std::runtime_error(fmt::format("prefs file {}: \"{}\" {}", file.string(), it.key(), why));
+        };
+        // Ranges are checked in the type that is stored: a wider value would wrap or turn infinite.
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > std::uint64_t(INT32_MAX)) throw bad("does not fit an int");
+            entries.push_back({it.key(), int(v.get<std::uint64_t>())});
+        } else if (v.is_number_integer()) {
+            const auto n = v.get<std::int64_t>();
+            if (n < INT32_MIN || n > INT32_MAX) throw bad("does not fit an int");
+            entries.push_back({it.key(), int(n)});
         } else if (v.is_number_float()) {
-            store.SetFloat(it.key(), v.get<float>());
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+                throw bad("does not fit a float");
+            entries.push_back({it.key(), float(d)});
         } else if (v.is_string()) {
-            store.SetString(it.key(), v.get<std::string>());
+            entries.push_back({it.key(), v.get<std::string>()});
         } else {
-            throw std::runtime_error(fmt::format("prefs file {}: \"{}\" must be an integer, a number or a text",
-                                                 file.string(), it.key()));
+            throw bad("must be an integer, a number or a text");
         }
+    }
+    return entries;
+}
+
+void GameSession::ApplyPrefs(SettingsStore& store, const std::vector<SettingsStore::Entry>& entries) {
+    for (const auto& e : entries) {
+        if (const int* i = std::get_if<int>(&e.value))
+            store.SetInt(e.key, *i);
+        else if (const float* f = std::get_if<float>(&e.value))
+            store.SetFloat(e.key, *f);
+        else
+            store.SetString(e.key, std::get<std::string>(e.value));
     }
 }
 
+void GameSession::LoadPrefsJson(SettingsStore& store, const std::filesystem::path& file) {
+    ApplyPrefs(store, ReadPrefsJson(file));
+}
+
+namespace {
+
+// Why `name` cannot be loaded as a world; empty when it can.
+std::string WorldProblem(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+        return fmt::format("bad world name \"{}\"", name);
+    if (!std::filesystem::exists(WorldLoader::WorldPath(name)))
+        return fmt::format("no world \"{}\" (looked for {})", name, WorldLoader::WorldPath(name).string());
+    return {};
+}
+
+// The options, once the world they name is known to exist: refused before anything is opened.
+const SessionOptions& Checked(const SessionOptions& options) {
+    if (options.world)
+        if (std::string problem = WorldProblem(*options.world); !problem.empty()) throw std::runtime_error(problem);
+    return options;
+}
+
+}  // namespace
+
 GameSession::GameSession(const SessionOptions& options)
-    : options_(options), app_(std::make_unique<AppContext>(options_)) {
+    : options_(Checked(options)), app_(std::make_unique<AppContext>(options_)) {
     game::RegisterGameBehaviours();
     // For the session's whole life: a world may fail to load long after the start.
     loadFailedToken_ = app_->engine().onSceneLoadFailed.Subscribe([this](const std::string& name, const std::string& why) {
@@ -66,14 +114,8 @@ bool GameSession::Start(std::string& error) {
     Engine& engine = app_->engine();
     if (options_.world) {
         const std::string name = *options_.world;
-        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
-            error = fmt::format("bad world name \"{}\"", name);
-            return false;
-        }
-        if (!std::filesystem::exists(WorldLoader::WorldPath(name))) {
-            error = fmt::format("no world \"{}\" (looked for {})", name, WorldLoader::WorldPath(name).string());
-            return false;
-        }
+        error = WorldProblem(name);
+        if (!error.empty()) return false;
         engine.LoadSceneAsync(name, WorldLoader::SceneLoader(name));
     } else {
         game::WorldSettings::LoadWorld();
@@ -106,11 +148,17 @@ void GameSession::Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
 }
 
-void GameSession::Quit() {
-    if (quit_) return;
+bool GameSession::Quit() {
+    if (quit_) return saveError_.empty();
     quit_ = true;
     app_->engine().NotifyQuit();
-    if (app_->persistent()) app_->store().Flush();
+    if (app_->persistent() && !app_->store().Flush())
+        saveError_ = fmt::format("the game was not saved: {}", app_->store().lastError());
+    return saveError_.empty();
+}
+
+void GameSession::Abandon() {
+    if (app_->persistent()) app_->store().Detach();
 }
 
 }  // namespace zumbra::app

@@ -5,14 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/zumbra/AppContext.h"
 #include "engine/native/AdvertisingIdentifierQuery.h"
 #include "engine/native/PrivacyPopupPlugin.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace zumbra {
 class Engine;
-class SettingsStore;
 }  // namespace zumbra
 
 namespace zumbra::app {
@@ -58,8 +59,12 @@ public:
     // False from the driver means the app was asked to quit.
     void SetFrameDriver(std::function<bool(float)> driver) { driver_ = std::move(driver); }
     bool quitRequested() const { return driverQuit_; }
-    // The app closes: the game saves, the store is flushed when it is persistent.
-    void Quit();
+    // The app closes: the game saves, the store is flushed when it is persistent. False when that
+    // flush failed; saveError() then says why.
+    bool Quit();
+    const std::string& saveError() const { return saveError_; }
+    // A run refused after the start: nothing more of it is written to the save.
+    void Abandon();
 
     Engine& engine();
     SettingsStore& store();
@@ -68,6 +73,10 @@ public:
     float dt() const { return options_.dt; }
     bool persistent() const;
 
+    // The values of a --prefs file, every one checked (the file's name and the key in the message of
+    // the std::runtime_error): integers that fit an int, numbers that fit a float, texts.
+    static std::vector<SettingsStore::Entry> ReadPrefsJson(const std::filesystem::path& file);
+    static void ApplyPrefs(SettingsStore& store, const std::vector<SettingsStore::Entry>& entries);
     static void LoadPrefsJson(SettingsStore& store, const std::filesystem::path& file);  // throws
 
 private:
@@ -80,6 +89,7 @@ private:
     bool driverQuit_ = false;
     long frames_ = 0;
     bool quit_ = false;
+    std::string saveError_;
 };
 
 }  // namespace zumbra::app

@@ -74,4 +74,10 @@ CLI::Option* Number(CLI::Option* option, double min, double max) {
         ""));
 }
 
+CLI::Option* Folder(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](std::string& text) -> std::string { return text.empty() ? "needs a folder, not an empty text" : ""; },
+        ""));
+}
+
 }  // namespace zumbra::app

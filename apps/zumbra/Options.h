@@ -29,5 +29,7 @@ void ParseOptions(CLI::App& command, const std::vector<std::string>& args);
 // of an option that takes several (-1: every value).
 CLI::Option* WholeNumber(CLI::Option* option, long long min, long long max, int index = -1);
 CLI::Option* Number(CLI::Option* option, double min, double max);
+// A folder given by name: an empty text is refused (it would mean the default, the player's save).
+CLI::Option* Folder(CLI::Option* option);
 
 }  // namespace zumbra::app

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 
 #include "apps/zumbra/GameSession.h"
 #include "engine/core/Engine.h"
@@ -47,12 +49,25 @@ int RunWindowPlay() {
     so.consent = PopupPlayer::Interactive();  // the player answers the privacy popup
     so.seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
     SystemBrowser::SetMode(SystemBrowser::Mode::Launch);
-    GameSession session(so);
+    // The player started a window, so what stops the game is said in one as well as on stderr.
+    auto refuse = [](const std::string& why) {
+        fmt::print(stderr, "zumbra: {}\n", why);
+        Platform::ShowError("Zumbra", why);
+        return 2;
+    };
+    std::unique_ptr<GameSession> owned;
+    try {
+        owned = std::make_unique<GameSession>(so);
+    } catch (const std::runtime_error& e) {
+        return refuse(e.what());  // the save is in use or cannot be opened
+    }
+    GameSession& session = *owned;
     std::string error;
     PlatformOptions po;
     po.mode = PlatformOptions::Mode::Window;
     auto platform = Platform::Create(session.engine(), po, &error);
     if (!platform) {
+        session.Abandon();
         fmt::print(stderr, "zumbra: cannot open the game window: {}\n", error);
         return 2;
     }
@@ -62,8 +77,8 @@ int RunWindowPlay() {
     fmt::print("zumbra: playing in a window (video \"{}\", audio \"{}\"); data in {}\n", p.videoDriver(),
                p.audioDriver(), Paths::DataDir().string());
     if (!session.Start(error)) {
-        fmt::print(stderr, "zumbra: {}\n", error);
-        return 2;
+        session.Abandon();
+        return refuse(error);
     }
     auto last = std::chrono::steady_clock::now();
     while (!session.quitRequested() && !session.engine().quitRequested()) {
@@ -72,9 +87,10 @@ int RunWindowPlay() {
         last = now;
         session.FrameWithDt(dt);
     }
-    session.Quit();
+    const bool saved = session.Quit();
     session.SetFrameDriver(nullptr);
     platform.reset();
+    if (!saved) return refuse(session.saveError());
     return 0;
 }
 

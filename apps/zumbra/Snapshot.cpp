@@ -37,6 +37,52 @@ json FloatJson(float f) {
     // Keep a fraction in the text so a float reads back as a float.
     return std::isfinite(f) ? json(double(f)) : json(nullptr);
 }
+
+// Length of the well-formed UTF-8 sequence at text[i] (no overlong forms, surrogates or code points
+// beyond U+10FFFF); 0 when there is none.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = byte(i);
+    if (b < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size() || byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// A stored text as JSON can carry it: bytes that are not UTF-8 are written as "\xNN".
+std::string PrintableText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t n = Utf8SequenceAt(text, i)) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(text[i++]);
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
 }  // namespace
 
 std::string SnapshotJson(GameSession& session) {
@@ -164,12 +210,13 @@ std::string SnapshotJson(GameSession& session) {
 std::string PrefsJson(const SettingsStore& store) {
     json out = json::object();
     for (const auto& e : store.All()) {
+        const std::string key = PrintableText(e.key);
         if (const int* i = std::get_if<int>(&e.value))
-            out[e.key] = *i;
+            out[key] = *i;
         else if (const float* f = std::get_if<float>(&e.value))
-            out[e.key] = FloatJson(*f);
+            out[key] = FloatJson(*f);
         else
-            out[e.key] = std::get<std::string>(e.value);
+            out[key] = PrintableText(std::get<std::string>(e.value));
     }
     return out.dump(2);
 }

@@ -285,6 +285,10 @@ std::filesystem::path Platform::NextScreenshotPath() {
     return Paths::DataDir() / "screenshots" / fmt::format("zumbra-{}-{}.png", stamp, ++screenshotCounter_);
 }
 
+bool Platform::ShowError(const std::string& title, const std::string& message) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 bool Platform::SaveScreenshot(const std::filesystem::path& file) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;

@@ -32,6 +32,9 @@ public:
                                             std::string* error);
     ~Platform();
     Platform(const Platform&) = delete;
+    // A message the player sees even without a game window (a dialog box of its own). False when no
+    // dialog could be shown (no display): the caller's stderr line is then all there is.
+    static bool ShowError(const std::string& title, const std::string& message);
     Platform& operator=(const Platform&) = delete;
 
     // Shows the previous frame, turns window and input events into engine calls, runs one engine

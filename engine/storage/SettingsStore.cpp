@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -96,6 +98,8 @@ struct SettingsStore::Impl {
     // The database file was moved or replaced while open: the next flush opens the path again and
     // writes the whole state there.
     bool reopen = false;
+    bool readOnly = false;
+    bool detached = false;  // Detach: nothing is written any more
     std::vector<Slot*> written;  // scratch for Write, kept to reuse its capacity
 
     sqlite3* db = nullptr;
@@ -124,7 +128,8 @@ struct SettingsStore::Impl {
     }
 
     SqlError OpenSteps(const std::filesystem::path& path, bool load) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = readOnly ? OpenForReading(path)
+                          : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return ErrorOf(db, rc, "open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -137,6 +142,7 @@ struct SettingsStore::Impl {
         if (hasTable && load) {
             if (auto e = Load()) return AsForeignShape(std::move(e));
         }
+        if (readOnly) return {};
 
         // WAL with FULL sync: a commit is durable once Flush returns, and a kill at any point leaves
         // either the previous or the new state. (Where WAL is unavailable the rollback journal with
@@ -164,9 +170,26 @@ struct SettingsStore::Impl {
         return {};
     }
 
+    // A reader of a database in WAL mode makes its side files when they are missing. Without a
+    // write-ahead log the file holds every commit, so it is read as it is and nothing is created.
+    int OpenForReading(const std::filesystem::path& path) {
+        std::error_code ec;
+        if (std::filesystem::exists(WithSuffix(path, "-wal"), ec))
+            return sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::string uri = "file:";
+        for (unsigned char c : std::filesystem::absolute(path, ec).string()) {
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+                uri += static_cast<char>(c);
+            else
+                uri += fmt::format("%{:02X}", c);
+        }
+        uri += "?immutable=1";
+        return sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
+
     // Whether flushes can reach a database: one is open, or the open one was lost and is to be
     // opened again. A database that could not be opened at the start is never written.
-    bool Writable() const { return db || reopen; }
+    bool Writable() const { return !readOnly && !detached && (db || reopen); }
 
     // Whether the file at the path is no longer the one this connection writes to.
     bool FileMoved() {
@@ -235,9 +258,14 @@ struct SettingsStore::Impl {
                 loaded.emplace(std::move(key), Slot{static_cast<int>(v)});
             } else if (type == "float" && (storage == SQLITE_FLOAT || storage == SQLITE_NULL)) {
                 // SQLite stores a NaN as NULL.
-                float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                                 : static_cast<float>(sqlite3_column_double(st, 2));
-                loaded.emplace(std::move(key), Slot{v});
+                const double d = storage == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                        : sqlite3_column_double(st, 2);
+                // Beyond the single range the value would read as an infinity: not one of ours.
+                if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
+                    bad = {SQLITE_MISMATCH, fmt::format("float value of key {:?} out of range", key)};
+                    break;
+                }
+                loaded.emplace(std::move(key), Slot{static_cast<float>(d)});
             } else if (type == "text" && storage == SQLITE_TEXT) {
                 loaded.emplace(std::move(key), Slot{ColumnText(st, 2)});
             } else {
@@ -364,9 +392,19 @@ std::filesystem::path MoveAside(const std::filesystem::path& path, std::string& 
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path databasePath)
+SettingsStore::SettingsStore(std::filesystem::path databasePath, Access access)
     : impl_(new Impl), path_(std::move(databasePath)) {
     if (path_.empty()) return;
+
+    if (access == Access::ReadOnly) {
+        impl_->readOnly = true;
+        if (SqlError e = impl_->Open(path_)) {
+            impl_->Close();
+            impl_->values.clear();
+            lastError_ = fmt::format("settings database {} could not be read: {}", path_, e.message);
+        }
+        return;
+    }
 
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
@@ -477,10 +515,24 @@ std::optional<SettingsStore::Value> SettingsStore::Get(std::string_view key) con
     return it->second.value;
 }
 
+bool SettingsStore::canSave() const {
+    return !path_.empty() && impl_->Writable();
+}
+
+void SettingsStore::Detach() {
+    impl_->Close();
+    impl_->detached = true;
+}
+
 bool SettingsStore::Flush() {
     if (path_.empty()) {
         dirty_ = false;  // an in-memory store has nowhere else to go
         return true;
+    }
+    if (impl_->detached) return false;
+    if (impl_->readOnly) {
+        fmt::print(stderr, "SettingsStore: {} was opened for reading only; nothing is saved\n", path_);
+        return false;
     }
     if (!impl_->Writable()) {
         fmt::print(stderr, "SettingsStore: settings not saved to {}: the database is unavailable ({})\n",

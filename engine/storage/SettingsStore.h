@@ -20,11 +20,18 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
+    enum class Access {
+        ReadWrite,
+        // Only reads: nothing on disk is created, changed or moved (a missing, unreadable or damaged
+        // database gives an empty store and lastError()); every Flush fails.
+        ReadOnly,
+    };
+
     // An empty path keeps everything in memory (tests); otherwise the database is opened
     // (created when missing) and its last flushed state loaded. An unreadable database is moved
     // aside to "<name>.corrupt-<n>" and a fresh one started; a database that cannot be opened at all
     // is left alone and the store runs in memory. Either way lastError() says what happened.
-    explicit SettingsStore(std::filesystem::path databasePath = {});
+    explicit SettingsStore(std::filesystem::path databasePath = {}, Access access = Access::ReadWrite);
     ~SettingsStore();  // flushes unsaved changes: a closing app keeps what it set
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -49,6 +56,13 @@ public:
     // Not thread-safe: use the store from the main thread.
     bool Flush();
     bool dirty() const { return dirty_; }
+    // Whether flushes can reach a database file: false in memory, read-only, after Detach, and when
+    // the database could not be opened (the store then keeps its values in memory only).
+    bool canSave() const;
+    // Lets go of the database without writing: what was not flushed yet stays in memory only, and
+    // later flushes (the destructor's too) write nothing. For a run that is refused after the
+    // store was opened, so it leaves the file as it found it.
+    void Detach();
 
     std::vector<Entry> All() const;  // sorted by key
     const std::filesystem::path& path() const { return path_; }

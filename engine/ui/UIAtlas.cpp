@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <glm/gtc/constants.hpp>
@@ -49,21 +50,114 @@ glm::vec4 Over(glm::vec4 under, glm::vec4 over) {
     return {c, a};
 }
 
+struct BakedBlob {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+BakedBlob& Baked() {
+    static BakedBlob baked;
+    return baked;
+}
+
+// FNV-1a over the font file: the baked copy is used only with the font it was made from.
+std::uint64_t FontKey(const std::vector<unsigned char>& ttf) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : ttf) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::vector<unsigned char> ReadFont() {
+    std::ifstream f(Paths::ContentDir() / "fonts" / "DejaVuSans-Bold.ttf", std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> ttf;
+    const std::streamoff size = f ? std::streamoff(f.tellg()) : 0;
+    if (size <= 0) return ttf;
+    ttf.resize(std::size_t(size));
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(ttf.data()), size)) ttf.clear();
+    return ttf;
+}
+
+constexpr char kMagic[8] = {'Z', 'B', 'A', 'T', 'L', 'S', '0', '1'};
+
+class Writer {
+public:
+    std::vector<unsigned char> out;
+    void Bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        out.insert(out.end(), b, b + n);
+    }
+    template <class T>
+    void Put(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    void Text(const std::string& t) {
+        Put(std::uint32_t(t.size()));
+        Bytes(t.data(), t.size());
+    }
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* d, std::size_t n) : d_(d), n_(n) {}
+    bool Bytes(void* p, std::size_t n) {
+        if (n > n_ - at_) return false;
+        std::memcpy(p, d_ + at_, n);
+        at_ += n;
+        return true;
+    }
+    template <class T>
+    bool Get(T& v) {
+        return Bytes(&v, sizeof v);
+    }
+    bool Text(std::string& t) {
+        std::uint32_t n = 0;
+        if (!Get(n) || n > n_ - at_) return false;
+        t.assign(reinterpret_cast<const char*>(d_ + at_), n);
+        at_ += n;
+        return true;
+    }
+    bool done() const { return at_ == n_; }
+
+private:
+    const unsigned char* d_;
+    std::size_t n_, at_ = 0;
+};
+
 }  // namespace
 
 UIAtlas& UIAtlas::Get() {
-    static UIAtlas atlas;
+    static UIAtlas atlas(true);
     return atlas;
 }
 
-UIAtlas::UIAtlas() {
+void UIAtlas::RegisterBaked(const unsigned char* data, std::size_t size) { Baked() = {data, size}; }
+
+std::vector<unsigned char> UIAtlas::BakedCopy() {
+    const BakedBlob& b = Baked();
+    return b.data ? std::vector<unsigned char>(b.data, b.data + b.size) : std::vector<unsigned char>();
+}
+
+std::vector<unsigned char> UIAtlas::Bake() {
+    const UIAtlas fresh(false);
+    return fresh.Pack(FontKey(ReadFont()));
+}
+
+UIAtlas::UIAtlas(bool useBaked) {
     texture = std::make_shared<Texture>();
     texture->name = "UIAtlas";
     texture->width = kS;
     texture->height = kS;
-    texture->rgba.assign(std::size_t(kS) * kS * 4, 0);
-    BakeFont();
-    PaintSprites();
+    const std::vector<unsigned char> ttf = ReadFont();
+    const BakedBlob& baked = Baked();
+    fromBaked_ = useBaked && baked.data && Unpack(baked.data, baked.size, FontKey(ttf));
+    if (!fromBaked_) {
+        sprites_.clear();
+        icons_.clear();
+        glyphs_.clear();
+        texture->rgba.assign(std::size_t(kS) * kS * 4, 0);
+        BakeFont(ttf);
+        PaintSprites();
+    }
     texture->version = 1;
     uiMaterial = std::make_shared<Material>();
     uiMaterial->name = "UI";
@@ -78,10 +172,73 @@ UIAtlas::UIAtlas() {
     textMaterial->SetFloat("_FogOff", 1);
 }
 
-void UIAtlas::BakeFont() {
+std::vector<unsigned char> UIAtlas::Pack(std::uint64_t fontKey) const {
+    Writer w;
+    w.Bytes(kMagic, sizeof kMagic);
+    w.Put(fontKey);
+    w.Put(std::uint8_t(fontLoaded_));
+    w.Put(ascent);
+    w.Put(descent);
+    w.Put(lineGap);
+    w.Put(std::uint32_t(texture->rgba.size()));
+    w.Bytes(texture->rgba.data(), texture->rgba.size());
+    w.Put(std::uint32_t(sprites_.size()));
+    for (const auto& [name, sprite] : sprites_) {
+        w.Text(name);
+        w.Put(sprite);
+    }
+    w.Put(std::uint32_t(icons_.size()));
+    for (const Sprite& icon : icons_) w.Put(icon);
+    w.Put(std::uint32_t(glyphs_.size()));
+    for (const auto& [c, glyph] : glyphs_) {
+        w.Put(std::uint32_t(c));
+        w.Put(glyph);
+    }
+    return std::move(w.out);
+}
+
+bool UIAtlas::Unpack(const unsigned char* data, std::size_t size, std::uint64_t fontKey) {
+    Reader r(data, size);
+    char magic[sizeof kMagic] = {};
+    std::uint64_t key = 0;
+    std::uint8_t loaded = 0;
+    std::uint32_t bytes = 0, n = 0;
+    if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0) return false;
+    if (!r.Get(key) || key != fontKey) return false;
+    if (!r.Get(loaded) || !r.Get(ascent) || !r.Get(descent) || !r.Get(lineGap) || !r.Get(bytes) ||
+        bytes != std::size_t(kS) * kS * 4)
+        return false;
+    texture->rgba.resize(bytes);
+    if (!r.Bytes(texture->rgba.data(), bytes) || !r.Get(n)) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::string name;
+        Sprite sprite;
+        if (!r.Text(name) || !r.Get(sprite)) return false;
+        sprites_[name] = sprite;
+    }
+    if (!r.Get(n)) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Sprite icon;
+        if (!r.Get(icon)) return false;
+        icons_.push_back(icon);
+    }
+    if (!r.Get(n)) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t c = 0;
+        Glyph glyph;
+        if (!r.Get(c) || !r.Get(glyph)) return false;
+        glyphs_[char32_t(c)] = glyph;
+    }
+    fontLoaded_ = loaded != 0;
+    if (!r.done()) {
+        fmt::print(stderr, "ui: the baked atlas has bytes past its end; painting it\n");
+        return false;
+    }
+    return true;
+}
+
+void UIAtlas::BakeFont(const std::vector<unsigned char>& ttf) {
     const auto path = Paths::ContentDir() / "fonts" / "DejaVuSans-Bold.ttf";
-    std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         fmt::print(stderr, "ui: no font at {}; text is drawn as boxes\n", path.string());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -42,10 +43,18 @@ struct TextBlock {
 
 // The one texture all UI draws from: the TrueType font (content/fonts/DejaVuSans-Bold.ttf) baked
 // once, the inline icons of rich text (0 honey, 1 diamond, 2 coin, 3 video) and a few shapes
-// ("white", "circle", "ring", "rounded", "panel", "gear", "star", "lock", "hex"). Built on first use.
+// ("white", "circle", "ring", "rounded", "panel", "gear", "star", "lock", "hex"). Built on first use:
+// from the copy baked when the program was built (tools/bake_assets) when that was made from the
+// same font file, else painted.
 class UIAtlas {
 public:
     static UIAtlas& Get();
+    // The baked copy a program links in (kept, not copied); called before the first Get.
+    static void RegisterBaked(const unsigned char* data, std::size_t size);
+    // A freshly painted atlas from the font in the content folder, packed as RegisterBaked takes it.
+    static std::vector<unsigned char> Bake();
+    static std::vector<unsigned char> BakedCopy();  // what RegisterBaked was given
+    bool fromBaked() const { return fromBaked_; }
 
     const Sprite* FindSprite(std::string_view name) const;  // null when unknown
     const Sprite* Icon(int index) const;                    // null when out of range
@@ -64,13 +73,16 @@ public:
     float ascent = 0, descent = 0, lineGap = 0;  // baked pixels, descent negative
 
 private:
-    UIAtlas();
-    void BakeFont();
+    explicit UIAtlas(bool useBaked);
+    void BakeFont(const std::vector<unsigned char>& ttf);
     void PaintSprites();
+    std::vector<unsigned char> Pack(std::uint64_t fontKey) const;
+    bool Unpack(const unsigned char* data, std::size_t size, std::uint64_t fontKey);
     std::unordered_map<std::string, Sprite> sprites_;
     std::vector<Sprite> icons_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     bool fontLoaded_ = false;
+    bool fromBaked_ = false;
 };
 
 }  // namespace zumbra

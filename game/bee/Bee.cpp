@@ -41,7 +41,12 @@ Bee::Bee() = default;
 Bee::~Bee() = default;
 
 void Bee::OnAuthored() {
-    maxSpeed = sdk::Helpers::GetRemoteParameterFloat("BEE_SPEED", maxSpeed);
+    const float remote = sdk::Helpers::GetRemoteParameterFloat("BEE_SPEED", maxSpeed);
+    // At 0 or below the bee would never move.
+    if (remote > 0.0f)
+        maxSpeed = remote;
+    else if (remote != maxSpeed)
+        fmt::print(stderr, "Bee: remote BEE_SPEED {} is not above 0; keeping the speed {}\n", remote, maxSpeed);
 }
 
 void Bee::ResolveParts() {
@@ -70,7 +75,13 @@ void Bee::Init() {
     const int w = GameContext::Get().worldId;
     const std::string kx = keys::CheckpointX(w), kz = keys::CheckpointZ(w);
     const int bought = PlayerData::instance ? PlayerData::instance->totalUnlockedIslands : 0;
-    if ((bought > 0 || !tutorialPosition) && p.HasKey(kx) && p.HasKey(kz)) {
+    bool checkpoint = (bought > 0 || !tutorialPosition) && p.HasKey(kx) && p.HasKey(kz);
+    if (checkpoint && !(std::isfinite(p.GetFloat(kx)) && std::isfinite(p.GetFloat(kz)))) {
+        fmt::print(stderr, "Bee: stored checkpoint ({}, {}) is not a position; starting where the world puts the bee\n",
+                   p.GetFloat(kx), p.GetFloat(kz));
+        checkpoint = false;
+    }
+    if (checkpoint) {
         object().SetPosition({p.GetFloat(kx), object().position().y, p.GetFloat(kz)});
     } else if (bought == 0 && tutorialPosition) {
         object().SetPosition(tutorialPosition->position());

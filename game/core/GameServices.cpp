@@ -1,15 +1,13 @@
 #include "game/core/GameServices.h"
 
-#include <fmt/core.h>
+#include "sdk/AppService.h"
 
 namespace zumbra::game {
 
 void DefaultGameServices::RequestInterstitial(std::string_view placement) {
-    if (interstitialRequests++ == 0)
-        fmt::print(stderr,
-                   "Interstitial {} requested: no ads service yet (later requests are only counted)\n",
-                   placement);
+    ++interstitialRequests;
     lastPlacement.assign(placement);
+    sdk::AppService::ShowInterstitial(placement);
 }
 
 bool DefaultGameServices::ShowRewardedVideo(std::string_view placement, std::function<void(bool)>) {

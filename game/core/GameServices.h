@@ -27,8 +27,9 @@ inline constexpr std::string_view kDefaultInterstitial = "DefaultInterstitial";
 inline constexpr std::string_view kRvIsland = "RV_ISLAND";
 }  // namespace placements
 
-// No services yet: no video is ever available, no popup shows; requests are counted, and the
-// first interstitial request is logged.
+// Until the app installs its own: no video is ever available, no popup shows, an interstitial
+// request goes to the app service (which also resets the interstitial counters); requests are
+// counted.
 class DefaultGameServices : public IGameServices {
 public:
     void RequestInterstitial(std::string_view placement) override;

@@ -129,7 +129,8 @@ double Widen(float f) {
 void FlowerVariant::MergeInto(float& eatTimeMultiplierValue, int& totalHoneyValue,
                               float& reviveTimeMultiplierValue) const {
     if (eatTimeMultiplier && *eatTimeMultiplier != 0.0f) eatTimeMultiplierValue = *eatTimeMultiplier;
-    if (totalHoney && *totalHoney != 0) totalHoneyValue = *totalHoney;
+    // A negative amount would make the flower give nothing at all: like 0, it keeps the given one.
+    if (totalHoney && *totalHoney > 0) totalHoneyValue = *totalHoney;
     if (reviveTimeMultiplier && *reviveTimeMultiplier != 0.0f)
         reviveTimeMultiplierValue = *reviveTimeMultiplier;
 }
@@ -148,7 +149,8 @@ int WorldBalance::EffectiveExitPrice(int authoredPrice) const {
 }
 
 float WorldBalance::EffectivePriceMultiplier() const {
-    return priceMultiplier && *priceMultiplier != 0.0f ? *priceMultiplier : 1.0f;
+    // Below 0 every island would be free and open: like 0, it means the authored 1.
+    return priceMultiplier && *priceMultiplier > 0.0f ? *priceMultiplier : 1.0f;
 }
 
 void WorldBalance::ApplyFlowerBaseTimes(float& baseEatTime, float& baseHexInterval,
@@ -278,6 +280,29 @@ std::string DefaultBalanceText(int worldId) {
     return it->dump();
 }
 
+namespace {
+
+// Negative values the record carries that the rules above replace by the authored ones.
+void LogIgnoredValues(const WorldBalance& record, const std::string& key) {
+    if (record.priceMultiplier && *record.priceMultiplier < 0.0f)
+        std::cerr << "World balance " << key << ": priceMultiplier " << *record.priceMultiplier
+                  << " is below 0; islands keep their authored prices\n";
+    if (record.exitPrice && *record.exitPrice < 0)
+        std::cerr << "World balance " << key << ": exitPrice " << *record.exitPrice
+                  << " is below 0; the exit keeps its authored price\n";
+    if (record.flowers) {
+        for (std::size_t k = 0; k < record.flowers->size(); ++k) {
+            const FlowerBalance& f = (*record.flowers)[k];
+            for (const auto& [variant, name] : {std::pair{&f.small, "small"}, std::pair{&f.big, "big"}})
+                if (*variant && (*variant)->totalHoney && *(*variant)->totalHoney < 0)
+                    std::cerr << "World balance " << key << ": flowers[" << k << "]." << name << ".totalHoney "
+                              << *(*variant)->totalHoney << " is below 0; the flower keeps its authored honey\n";
+        }
+    }
+}
+
+}  // namespace
+
 std::string BalanceKey(int worldId) {
     return "WORLD_ID_" + std::to_string(worldId) + "_BALANCE";
 }
@@ -289,7 +314,10 @@ std::optional<WorldBalance> LoadWorldBalance(int worldId) {
     if (text.empty()) return std::nullopt;
     std::string error;
     auto record = ParseWorldBalance(text, &error);
-    if (!record) std::cerr << "World balance parse error for " << key << '\n';
+    if (!record)
+        std::cerr << "World balance parse error for " << key << '\n';
+    else
+        LogIgnoredValues(*record, key);
     return record;
 }
 

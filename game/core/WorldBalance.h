@@ -19,7 +19,7 @@ struct FlowerVariant {
     std::optional<int> totalHoney;
     std::optional<float> reviveTimeMultiplier;
 
-    // Each non-zero value present replaces the given one.
+    // Each non-zero value present replaces the given one; a totalHoney must also be above 0.
     void MergeInto(float& eatTimeMultiplierValue, int& totalHoneyValue,
                    float& reviveTimeMultiplierValue) const;
 };
@@ -46,7 +46,7 @@ struct WorldBalance {
     bool ApplyBridge(int bridgeId, int& price, int& level) const;
     // The record's exit price when present and non-zero, else the authored one.
     int EffectiveExitPrice(int authoredPrice) const;
-    // 1 when absent or 0.
+    // 1 when absent, 0 or below.
     float EffectivePriceMultiplier() const;
     // The flower base times present replace the given ones, zero included.
     void ApplyFlowerBaseTimes(float& baseEatTime, float& baseHexInterval, float& baseReviveTime) const;
@@ -88,7 +88,8 @@ std::string DefaultBalanceText(int worldId);
 // "WORLD_ID_" + worldId + "_BALANCE"
 std::string BalanceKey(int worldId);
 // The remote record of the world, else its built-in default, parsed. A text that does not parse
-// writes "World balance parse error for <key>" to stderr and gives std::nullopt.
+// writes "World balance parse error for <key>" to stderr and gives std::nullopt; negative values the
+// rules replace are named on stderr.
 std::optional<WorldBalance> LoadWorldBalance(int worldId);
 
 }  // namespace zumbra::game

@@ -21,6 +21,22 @@
 
 namespace zumbra::game {
 
+namespace {
+int InterstitialFlowerInterval() {
+    return sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4);
+}
+}  // namespace
+
+void Flower::RestartStaleInterstitialCount() {
+    SettingsStore& prefs = Prefs::Get();
+    const int count = prefs.GetInt(keys::kInterstitialFlowerCounter, 0);
+    const int interval = InterstitialFlowerInterval();
+    if (count < interval) return;
+    fmt::print(stderr, "Flower: stored {} of {} is at its interval {} already; counting again from 0\n",
+               keys::kInterstitialFlowerCounter, count, interval);
+    prefs.SetInt(keys::kInterstitialFlowerCounter, 0);
+}
+
 const char* Flower::StateName(FlowerState s) {
     switch (s) {
         case FlowerState::Ready:
@@ -106,7 +122,7 @@ int Flower::Eat(bool player, bool emitHexes, float m) {
             const int eaten = prefs.GetInt(keys::kInterstitialFlowerCounter, 0) + 1;
             prefs.SetInt(keys::kInterstitialFlowerCounter, eaten);
             // The app service shows the default interstitial (and resets the counter).
-            if (eaten >= sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4))
+            if (eaten >= InterstitialFlowerInterval())
                 GameContext::Get().services().RequestInterstitial(placements::kDefaultInterstitial);
         }
         isEatingByPlayer = false;

@@ -64,6 +64,10 @@ public:
     bool CancelBgrUpdate() override { return state == FlowerState::Ready; }
 
     static const char* StateName(FlowerState s);
+    // The stored count of flowers eaten up towards the next interstitial, once per world start:
+    // builds that never reset it left it counting up for ever, and a count already at the interval
+    // would ask for an interstitial with the very first flower, so such a count starts again at 0.
+    static void RestartStaleInterstitialCount();
 
 private:
     void EmitPetals();

@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/world/AuthoredValue.h"
+#include "game/flowers/Flower.h"
 #include "game/flowers/FlowerMeshSet.h"
 #include "game/core/GameContext.h"
 #include "game/core/WorldBalance.h"
@@ -141,6 +142,7 @@ void FlowersManager::Init() {
     }
     for (FlowerDef* d : {&smallFlower, &middleFlower, &bigFlower})
         d->Setup(flowersMaterial, baseEatTime, baseHexInterval, baseReviveTime);
+    Flower::RestartStaleInterstitialCount();
     initialized_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/audio/BakedClips.h"
 #include "engine/audio/SoundSynth.h"
 
 namespace zumbra::game {
@@ -177,13 +178,16 @@ std::vector<std::string> GameSounds::Names() {
             "VipScreenShown", "VipTokenLanded"};
 }
 
+std::shared_ptr<AudioClip> GameSounds::Make(const std::string& name) { return Recipe(name); }
+
 std::shared_ptr<AudioClip> GameSounds::Clip(const std::string& name) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<AudioClip>> cache;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    auto clip = Recipe(name);
+    auto clip = BakedClips::Find(name);
+    if (!clip) clip = Recipe(name);
     if (clip) cache[name] = clip;
     return clip;
 }

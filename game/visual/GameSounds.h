@@ -14,8 +14,11 @@ namespace zumbra::game {
 
 class GameSounds {
 public:
-    // The clip for a settings name, built on first use and cached; null for an unknown name.
+    // The clip for a settings name, on first use taken from the clips baked into the program (or
+    // made when it has none) and cached; null for an unknown name.
     static std::shared_ptr<AudioClip> Clip(const std::string& name);
+    // The clip made by its recipe now, never cached (what the bake step stores).
+    static std::shared_ptr<AudioClip> Make(const std::string& name);
     static std::vector<std::string> Names();
 };
 

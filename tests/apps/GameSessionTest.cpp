@@ -36,25 +36,25 @@ namespace {
 namespace fs = std::filesystem;
 using testing::GameFixture;
 
-std::vector<std::uint32_t> Draws(int n) {
+std::vector<std::uint32_t> SessionDraws(int n) {
     std::vector<std::uint32_t> out;
     for (int i = 0; i < n; ++i) out.push_back(Random::NextUInt());
     return out;
 }
 
-std::vector<std::uint32_t> SeedDraws(std::uint32_t seed, int n) {
+std::vector<std::uint32_t> SessionSeedDraws(std::uint32_t seed, int n) {
     RandomGenerator g(seed);
     std::vector<std::uint32_t> out;
     for (int i = 0; i < n; ++i) out.push_back(g.NextUInt());
     return out;
 }
 
-vornix::ConsentStatus PrivacyConsent() {
+vornix::ConsentStatus SessionPrivacyConsent() {
     auto consent = vornix::Core::GetService<vornix::IConsentService>();
     return consent ? consent->GetConsentStatus(vornix::ConsentType::PrivacyPolicy) : vornix::ConsentStatus::Unknown;
 }
 
-bool SentEvent(const std::string& name) {
+bool SessionSentEvent(const std::string& name) {
     for (const auto& e : sdk::AppService::sentEvents())
         if (e.name == name) return true;
     return false;
@@ -68,11 +68,11 @@ TEST(GameSession, ASecondSessionInTheSameProcessSeesNothingOfTheFirst) {
     bool leftoverRan = false;
     {
         auto first = GameFixture::Shipped(options);  // the shipped configuration asks for consent
-        EXPECT_EQ(Draws(3), SeedDraws(7, 3));
+        EXPECT_EQ(SessionDraws(3), SessionSeedDraws(7, 3));
         ASSERT_TRUE(first.Start()) << first.lastError;
-        EXPECT_EQ(PrivacyConsent(), vornix::ConsentStatus::Granted) << "the first player accepted";
+        EXPECT_EQ(SessionPrivacyConsent(), vornix::ConsentStatus::Granted) << "the first player accepted";
         first.session->store().SetInt("first-run-only", 1);
-        (void)Draws(5);
+        (void)SessionDraws(5);
         RemoteConfigPlugin::SetValue("START_EXP", "5");
         PrivacyPopupPlugin::SetPlayer(PopupPlayer::Interactive());
         NativePlugins::RegisterStatic("com.example.Leftover", "Call", [](const NativeArguments&) {});
@@ -90,20 +90,20 @@ TEST(GameSession, ASecondSessionInTheSameProcessSeesNothingOfTheFirst) {
 
     options.consent = PopupPlayer::Never();
     auto second = GameFixture::Shipped(options);
-    EXPECT_EQ(Draws(3), SeedDraws(7, 3)) << "the sequence of the seed, not the first run's";
+    EXPECT_EQ(SessionDraws(3), SessionSeedDraws(7, 3)) << "the sequence of the seed, not the first run's";
     EXPECT_FALSE(second.session->store().HasKey("first-run-only"));
     EXPECT_FALSE(RemoteConfigPlugin::HasValue("START_EXP"));
     EXPECT_EQ(PrivacyPopupPlugin::player().kind, PopupPlayer::Kind::Never);
     EXPECT_FALSE(NativePlugins::HasStatic("com.example.Leftover", "Call"));
     EXPECT_EQ(NativeBridge::pending(), 0u);
     EXPECT_FALSE(vornix::ServiceRegistry::Find("test.Leftover").has_value());
-    EXPECT_FALSE(SentEvent("first_run_only"));
+    EXPECT_FALSE(SessionSentEvent("first_run_only"));
     EXPECT_EQ(sdk::AppService::droppedEvents(), 0u);
     EXPECT_NE(Paths::DataDir(), firstData);
     ASSERT_TRUE(second.Start()) << second.lastError;
     EXPECT_EQ(startsHeard, 0) << "the first run's listeners are not told of the second start";
     EXPECT_FALSE(leftoverRan) << "the first run's main-thread callbacks died with it";
-    EXPECT_EQ(PrivacyConsent(), vornix::ConsentStatus::Unknown) << "the second player has not answered";
+    EXPECT_EQ(SessionPrivacyConsent(), vornix::ConsentStatus::Unknown) << "the second player has not answered";
     EXPECT_TRUE(PrivacyPopupPlugin::IsShowing());
     EXPECT_EQ(PrivacyPopupPlugin::timesShown(), 1);
     fs::remove_all(firstData);

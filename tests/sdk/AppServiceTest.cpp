@@ -14,7 +14,7 @@ protected:
     EngineContext context_;  // events of this test's own
 };
 
-std::string NameOf(std::size_t i) { return "event_" + std::to_string(i); }
+std::string EventName(std::size_t i) { return "event_" + std::to_string(i); }
 
 TEST_F(AppServiceTest, KeepsTheNewestEventsInOrderAndCountsTheDroppedOnes) {
     const struct {
@@ -31,13 +31,13 @@ TEST_F(AppServiceTest, KeepsTheNewestEventsInOrderAndCountsTheDroppedOnes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         EngineContext run;
-        for (std::size_t i = 0; i < c.sent; ++i) AppService::SendEvent(NameOf(i), {{"n", std::to_string(i)}});
+        for (std::size_t i = 0; i < c.sent; ++i) AppService::SendEvent(EventName(i), {{"n", std::to_string(i)}});
         const auto events = AppService::sentEvents();
         ASSERT_EQ(events.size(), c.kept);
         EXPECT_EQ(AppService::droppedEvents(), c.dropped);
         for (std::size_t i = 0; i < events.size(); ++i) {
             const std::size_t n = c.dropped + i;  // oldest kept first
-            EXPECT_EQ(events[i].name, NameOf(n));
+            EXPECT_EQ(events[i].name, EventName(n));
             ASSERT_EQ(events[i].parameters.size(), 1u);
             EXPECT_EQ(events[i].parameters[0].second, std::to_string(n));
         }
@@ -51,19 +51,19 @@ TEST_F(AppServiceTest, ListenersHearEveryEventAlsoTheOnesNoLongerKept) {
         ++heard;
         last = e.name;
     });
-    for (std::size_t i = 0; i < AppService::kKeptEvents + 5; ++i) AppService::SendEvent(NameOf(i));
+    for (std::size_t i = 0; i < AppService::kKeptEvents + 5; ++i) AppService::SendEvent(EventName(i));
     AppService::SendLevelUp(3, 2);
     EXPECT_EQ(heard, AppService::kKeptEvents + 6);
-    EXPECT_EQ(last, "level_up");
+    EXPECT_EQ(last, "exp_level");
     const auto events = AppService::sentEvents();
     ASSERT_EQ(events.size(), AppService::kKeptEvents);
-    EXPECT_EQ(events.back().name, "level_up");
+    EXPECT_EQ(events.back().name, "exp_level");
     EXPECT_EQ(events.back().parameters,
-              (std::vector<std::pair<std::string, std::string>>{{"level", "3"}, {"world_id", "2"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"world_id", "2"}, {"level_id", "3"}}));
 }
 
 TEST_F(AppServiceTest, ClearingForgetsTheKeptEventsAndTheRingFillsAgain) {
-    for (std::size_t i = 0; i < AppService::kKeptEvents + 2; ++i) AppService::SendEvent(NameOf(i));
+    for (std::size_t i = 0; i < AppService::kKeptEvents + 2; ++i) AppService::SendEvent(EventName(i));
     AppService::ClearSentEvents();
     EXPECT_TRUE(AppService::sentEvents().empty());
     AppService::SendEvent("after");

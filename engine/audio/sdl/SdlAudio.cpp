@@ -37,6 +37,23 @@ void* SdlAudio::ChunkFor(const AudioClip& clip) {
     if (clip.backend.data) return clip.backend.data.get();
     if (clip.samples.empty() || clip.channels < 1 || clip.channels > 2 || clip.sampleRate <= 0)
         return nullptr;
+    if (clip.channels == 1 && channels_ == 2 && clip.sampleRate == frequency_ && format_ == AUDIO_S16SYS) {
+        // Mono to the device's stereo at its rate: each sample twice, as SDL's converter makes it
+        // (without its passes through floats).
+        const std::size_t n = clip.samples.size();
+        auto* buf = static_cast<std::int16_t*>(SDL_malloc(n * 2 * sizeof(std::int16_t)));
+        if (!buf) return nullptr;
+        for (std::size_t i = 0; i < n; ++i) buf[2 * i] = buf[2 * i + 1] = clip.samples[i];
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), Uint32(n * 2 * sizeof(std::int16_t)));
+        if (!chunk) {
+            SDL_free(buf);
+            return nullptr;
+        }
+        chunk->allocated = 1;
+        clip.backend.data =
+            std::shared_ptr<void>(chunk, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
+        return chunk;
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(clip.channels), clip.sampleRate, format_,
                           Uint8(channels_), frequency_) < 0) {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSourcePool.h"
+#include "engine/audio/BakedClips.h"
 #include "engine/audio/SoundSynth.h"
 #include "engine/audio/sdl/SdlAudio.h"
 #include "engine/core/Engine.h"
@@ -118,6 +119,36 @@ TEST(AudioTest, PooledPlayersAreReusedOnlyOnceTheirSoundEnded) {
     ASSERT_NE(e, nullptr);
     EXPECT_NE(e, d);
     EXPECT_EQ(pool.size(), 2u);
+}
+
+// Baked clips come back sample for sample by name; a damaged copy gives none (the caller makes
+// the sound instead) rather than reading past its end.
+TEST(AudioTest, BakedClipsComeBackByNameAndADamagedCopyGivesNone) {
+    SoundSynth s(0.25f, 22050);
+    s.Tone(0, 0.25f, 440, 660, SoundSynth::Wave::Saw, 0.4f);
+    auto a = s.Finish("Beep");
+    auto b = SoundSynth(0.1f).Noise(0, 0.1f, 0.5f, 0.5f).Finish("Hiss");
+    b->channels = 2;
+    const std::vector<unsigned char> packed = BakedClips::Pack({a, b});
+    BakedClips::Register(packed.data(), packed.size());
+    for (const auto& want : {a, b}) {
+        auto got = BakedClips::Find(want->name);
+        ASSERT_NE(got, nullptr) << want->name;
+        EXPECT_EQ(got->name, want->name);
+        EXPECT_EQ(got->sampleRate, want->sampleRate);
+        EXPECT_EQ(got->channels, want->channels);
+        EXPECT_TRUE(got->samples == want->samples) << want->name;
+    }
+    EXPECT_EQ(BakedClips::Find("Bee"), nullptr);
+    EXPECT_EQ(BakedClips::Find("Beeps"), nullptr);
+
+    for (std::size_t cut : {std::size_t(3), std::size_t(14), packed.size() / 2, packed.size() - 1}) {
+        const std::vector<unsigned char> damaged(packed.begin(), packed.begin() + std::ptrdiff_t(cut));
+        BakedClips::Register(damaged.data(), damaged.size());
+        EXPECT_EQ(BakedClips::Find("Hiss"), nullptr) << "cut at " << cut;
+    }
+    BakedClips::Register(nullptr, 0);
+    EXPECT_EQ(BakedClips::Find("Beep"), nullptr);
 }
 
 }  // namespace

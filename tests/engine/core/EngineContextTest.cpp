@@ -25,19 +25,17 @@
 namespace zumbra {
 namespace {
 
-using namespace std::chrono;
-
-std::vector<std::uint32_t> Draws(int n) {
+std::vector<std::uint32_t> ContextDraws(int n) {
     std::vector<std::uint32_t> out;
     for (int i = 0; i < n; ++i) out.push_back(Random::NextUInt());
     return out;
 }
 
 // What a run leaves behind in every engine module, and how a fresh context reads.
-void Dirty() {
+void DirtyEveryModule() {
     Prefs::Get().SetInt("Level", 7);
     Random::InitState(42);
-    Clock::SetFixed(sys_days{2030y / March / 3});
+    Clock::SetFixed(std::chrono::sys_days{std::chrono::year{2030} / 3 / 3});
     RemoteConfigPlugin::SetValue("START_EXP", "9");
     ASSERT_TRUE(DeviceLocale::SetOverride("de-DE"));
     AdvertisingIdentifierQuery::SetDeviceSetting(AdTracking::Enabled);
@@ -48,7 +46,7 @@ void Dirty() {
     NativePlugins::RegisterStatic("com.example.Plugin", "Hello", [](const NativeArguments&) {});
 }
 
-void ExpectFresh() {
+void ExpectFreshModules() {
     EXPECT_FALSE(Prefs::Get().HasKey("Level"));
     EXPECT_TRUE(Prefs::Get().path().empty()) << "an in-memory store of its own";
     EXPECT_FALSE(Clock::IsFixed());
@@ -81,26 +79,26 @@ TEST(EngineContext, ANewContextStartsFromFreshStateAndTheOuterOneComesBack) {
     {
         EngineContext inner;
         EXPECT_EQ(EngineContext::Current(), &inner);
-        Dirty();
+        DirtyEveryModule();
         EXPECT_EQ(Prefs::Get().GetInt("Level"), 7);
     }
     EXPECT_EQ(EngineContext::Current(), &outer);
     EXPECT_EQ(Prefs::Get().GetInt("outer"), 1);
     EXPECT_FALSE(Prefs::Get().HasKey("Level"));
-    EXPECT_EQ(Draws(3), outerDraws) << "the inner context's draws did not move the outer generator";
+    EXPECT_EQ(ContextDraws(3), outerDraws) << "the inner context's draws did not move the outer generator";
     {
         EngineContext next;
-        ExpectFresh();
+        ExpectFreshModules();
     }
 }
 
 TEST(EngineContext, TwoRunsOneAfterTheOtherShareNothing) {
     {
         EngineContext first;
-        Dirty();
+        DirtyEveryModule();
     }
     EngineContext second;
-    ExpectFresh();
+    ExpectFreshModules();
 }
 
 TEST(EngineContext, ContextsEndingOutOfOrderLeaveTheNewestAliveCurrent) {
@@ -129,40 +127,40 @@ TEST(EngineContext, WithoutAContextTheCallsWorkOnTheFallback) {
     EXPECT_EQ(&Prefs::Get(), &store);
 }
 
-struct Order {
+struct EndOrder {
     static inline std::vector<std::string> ended;
 };
-struct First {
-    ~First() { Order::ended.push_back("first"); }
+struct FirstModule {
+    ~FirstModule() { EndOrder::ended.push_back("first"); }
 };
-struct Second {
+struct SecondModule {
     int value = 2;
-    ~Second() {
+    ~SecondModule() {
         // A module may still reach the ones made before it while it ends.
-        Order::ended.push_back(EngineContext::Get().FindModule<First>() ? "second, first alive" : "second alone");
+        EndOrder::ended.push_back(EngineContext::Get().FindModule<FirstModule>() ? "second, first alive" : "second alone");
     }
 };
-struct MadeWhileEnding {
-    ~MadeWhileEnding() { Order::ended.push_back("late"); }
+struct LateModule {
+    ~LateModule() { EndOrder::ended.push_back("late"); }
 };
-struct Third {
-    ~Third() {
-        EngineContext::Get().Module<MadeWhileEnding>();
-        Order::ended.push_back("third");
+struct ThirdModule {
+    ~ThirdModule() {
+        EngineContext::Get().Module<LateModule>();
+        EndOrder::ended.push_back("third");
     }
 };
 
 TEST(EngineContext, ModulesEndNewestFirstAndOnlyOnce) {
-    Order::ended.clear();
+    EndOrder::ended.clear();
     {
         EngineContext context;
-        EXPECT_EQ(context.FindModule<Second>(), nullptr);
-        context.Module<First>();
-        EXPECT_EQ(context.Module<Second>().value, 2);
-        EXPECT_EQ(&context.Module<Second>(), context.FindModule<Second>()) << "one per context";
-        context.Module<Third>();
+        EXPECT_EQ(context.FindModule<SecondModule>(), nullptr);
+        context.Module<FirstModule>();
+        EXPECT_EQ(context.Module<SecondModule>().value, 2);
+        EXPECT_EQ(&context.Module<SecondModule>(), context.FindModule<SecondModule>()) << "one per context";
+        context.Module<ThirdModule>();
     }
-    EXPECT_EQ(Order::ended, (std::vector<std::string>{"third", "late", "second, first alive", "first"}));
+    EXPECT_EQ(EndOrder::ended, (std::vector<std::string>{"third", "late", "second, first alive", "first"}));
 }
 
 TEST(EngineContext, AnAdoptedStoreIsTheContextsAndIsSavedWhenTheContextEnds) {

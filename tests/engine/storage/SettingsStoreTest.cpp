@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -286,6 +287,11 @@ TEST_F(SettingsStoreTest, UnreadableDatabaseIsMovedAsideAndAFreshOneStarted) {
              validDatabase(1);
              Sql(db_, "INSERT INTO settings VALUES ('x', 'int', 'not a number')");
          }},
+        {"float beyond the single range",
+         [&] {
+             validDatabase(1);
+             Sql(db_, "INSERT INTO settings VALUES ('x', 'float', 1e39)");
+         }},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -319,6 +325,71 @@ TEST_F(SettingsStoreTest, DatabaseThatCannotBeOpenedIsLeftAloneAndStoreRunsInMem
     EXPECT_FALSE(s.Flush());
     EXPECT_TRUE(fs::is_directory(db_));
     EXPECT_FALSE(fs::exists(db_.string() + ".corrupt-1"));
+}
+
+// Every entry in the folder with its bytes (a folder's are empty).
+std::map<std::string, std::string> FolderFiles(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string& bytes = out[e.path().filename().string()];
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyStoreReadsAndNeverChangesTheFolder) {
+    {
+        SettingsStore s(db_);
+        s.SetInt("Level", 4);
+        s.SetString("Name", "bee");
+        ASSERT_TRUE(s.Flush());
+    }
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool readable;
+    } cases[] = {
+        {"a closed save", [] {}, true},
+        {"not a database", [&] { WriteFile(db_, std::string(8192, 'Z')); }, false},
+        {"a folder in its place",
+         [&] {
+             fs::remove(db_);
+             fs::create_directories(db_);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto before = FolderFiles(dir_);
+        {
+            SettingsStore r(db_, SettingsStore::Access::ReadOnly);
+            EXPECT_EQ(r.lastError().empty(), c.readable) << r.lastError();
+            EXPECT_EQ(r.GetInt("Level"), c.readable ? 4 : 0);
+            EXPECT_FALSE(r.canSave());
+            r.SetInt("Level", 9);
+            EXPECT_FALSE(r.Flush());
+        }
+        EXPECT_EQ(FolderFiles(dir_), before) << "no side files, no move aside, no write";
+    }
+}
+
+TEST_F(SettingsStoreTest, ADetachedStoreWritesNothingMore) {
+    {
+        SettingsStore s(db_);
+        s.SetInt("Level", 4);
+        ASSERT_TRUE(s.Flush());
+        EXPECT_TRUE(s.canSave());
+        s.SetInt("Level", 5);
+        s.Detach();
+        EXPECT_FALSE(s.canSave());
+        EXPECT_EQ(s.GetInt("Level"), 5) << "kept in memory";
+        EXPECT_FALSE(s.Flush());
+    }  // nor does the destructor
+    SettingsStore r(db_);
+    EXPECT_EQ(r.GetInt("Level"), 4);
 }
 
 TEST_F(SettingsStoreTest, PrefsIsTheStoreSetOrAnInternalOne) {

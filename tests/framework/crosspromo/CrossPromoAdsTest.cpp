@@ -5,9 +5,11 @@
 #include "CrossPromoFixture.h"
 #include "engine/native/NativeBridge.h"
 #include "engine/native/WebViewPlugin.h"
+#include "engine/render/Mesh.h"
 #include "framework/crosspromo/AssetsDownloadManager.h"
 #include "framework/crosspromo/Banner.h"
 #include "framework/crosspromo/BannerController.h"
+#include "framework/crosspromo/EmbeddedSquare.h"
 #include "framework/crosspromo/Interstitial.h"
 #include "framework/crosspromo/InterstitialController.h"
 #include "framework/crosspromo/Rewarded.h"
@@ -254,6 +256,53 @@ TEST_F(AdsTest, ARewardedAdReportsItsResultOnce) {
     EXPECT_EQ(log.Count("Received a 'hidden' event for rewarded which is no longer available."), 2);
     RewardedController::HandleAdEvent("x", "landed", "1");
     EXPECT_EQ(log.Count("[CP] Unrecognized ad event landed for rewarded with id x and data: 1"), 1);
+}
+
+TEST_F(AdsTest, AnEmbeddedSquareSaysItCannotPlayAndStillTakesClicksAndHides) {
+    Json config = Config();
+    config["CrossPromo"]["embeddedSquareConfiguration"] = {{"behaviourOnClick", 0}};
+    ServeQueue(Answer({{"embeddedSquares",
+                        {QueueElement("com.banner", {{"videoUrl", Url("/assets/clip.mp4")}}, "",
+                                      Url("/click/com.banner"))}}}));
+    auto service = StartCore(config);
+    ASSERT_TRUE(RunUntil([&] { return service->IsAdAvailable(AdUnit::EmbeddedSquare); }));
+    auto square = service->GetAd<EmbeddedSquare>();
+    ASSERT_NE(square, nullptr);
+    Recorder recorder;
+    recorder.Attach(*square);
+    auto texture = std::make_shared<zumbra::Texture>();
+    zumbra::SceneObject* host = engine->scene().CreateObject("SquareHost");
+    int handled = 0;
+    auto handler = [&](EmbeddedSquare&) { ++handled; };
+
+    square->Show(nullptr, host, handler);
+    square->Show(texture, nullptr, handler);
+    square->Show(texture, host, nullptr);
+    square->Show();
+    EXPECT_EQ(WouldThrow("Parameter name: targetTexture"), 1);
+    EXPECT_EQ(WouldThrow("Parameter name: host"), 1);
+    EXPECT_EQ(WouldThrow("Parameter name: hideElementDisplayingAdHandler"), 1);
+    EXPECT_EQ(WouldThrow("use Show(targetTexture, host, hideElementDisplayingAdHandler)"), 1);
+    EXPECT_TRUE(recorder.events.empty());
+
+    square->Show(texture, host, handler);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"failed"}) << "no video player here";
+    EXPECT_EQ(service->stats().impressionsDispatched, 0);
+
+    square->Click();
+    square->Click();  // while the first click is being handled
+    EXPECT_EQ(recorder.Count("clicked"), 1);
+    ASSERT_TRUE(RunUntil([&] { return !square->clickInProgress(); }));
+    EXPECT_EQ(zumbra::AppStore::Opened(), std::vector<std::string>{"market://details?id=com.banner"});
+    EXPECT_EQ(service->stats().clicksDispatched, 1);
+
+    square->Hide();
+    square->Destroy();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(recorder.Count("hidden"), 1);
+    square->Show(texture, host, handler);
+    EXPECT_EQ(WouldThrow("This ad is disposed"), 1);
+    EXPECT_EQ(recorder.Count("failed"), 2);
 }
 
 TEST_F(AdsTest, WithoutAWaterfallSourceNoAdsAreOffered) {

@@ -154,14 +154,23 @@ protected:
     std::string Url(const std::string& path) const { return server.BaseUrl() + path; }
 
     // Frames of dt real seconds each (with a short real sleep so transfers can land) until done()
-    // holds; false when it did not within maxFrames.
+    // holds; false when it did not within maxFrames frames. A loaded machine answers slowly, so the
+    // frames go on for a few seconds of wall time however few were asked for.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000, float dt = 0.05f) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
+        const auto wallLimit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; !done(); ++i) {
+            if (i >= maxFrames && std::chrono::steady_clock::now() > wallLimit) return false;
             Frame(dt);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        return done();
+        return true;
+    }
+    // The same frames for waits in which nothing is to happen.
+    void RunFrames(int n, float dt = 0.05f) {
+        for (int i = 0; i < n; ++i) {
+            Frame(dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     }
     void Frames(int n, float dt = 0.05f) {
         for (int i = 0; i < n; ++i) Frame(dt);

@@ -101,11 +101,16 @@ TEST_F(TargetsTest, AnImpressionOfAnAdWithoutItsOwnUrlIsADisplayEventUnlessAnaly
         clearPosts();
         ScriptedConsent::analytics = c.analytics;
         ScriptedConsent::advertisingIdentifier = c.advertisingIdentifier;
-        const int before = server.CountRequests("GET", "/impression/x");
+        const int handled = service->stats().impressionsHandled;
+        const int declined = log.Count("[cp] Could not find suitable target for impression!");
         service->ExecuteImpression(AdUnit::Interstitial,
                                    Info(c.impressionUrl.empty() ? "" : Url(c.impressionUrl)));
-        RunUntil([&] { return Events() >= 1 || server.CountRequests("GET", "/impression/x") > before; }, 100);
-        Frames(10);
+        // The dispatch ends either way: a target took it, or every one declined.
+        ASSERT_TRUE(RunUntil([&] {
+            return service->stats().impressionsHandled > handled ||
+                   log.Count("[cp] Could not find suitable target for impression!") > declined;
+        }));
+        RunFrames(10);
         EXPECT_EQ(Events(), c.events);
         if (c.events == 1) {
             const Json body = Posts("/api/event")[0].body;

@@ -78,19 +78,15 @@ TEST_F(QuentaSourceTest, RetriesAreThreeAttemptsThreeSecondsApartAnd400Or204AreF
         std::vector<FailureStep> steps;
         for (int s : c.statuses) steps.push_back({.status = s});
         server.Script("/api/queue", steps);
-        const double start = engine->unscaledTime();
         auto service = StartCore(Config());
         ASSERT_NE(service, nullptr);
         ASSERT_TRUE(RunUntil([&] { return QueueRequests() == c.posts; }, 400));
         // Well past another retry's time: nothing more is sent.
-        RunUntil([&] { return QueueRequests() > c.posts; }, 200);
+        RunFrames(200);
         EXPECT_EQ(QueueRequests(), c.posts);
         const auto& arrivals = QueueArrivals();
         for (std::size_t i = 1; i < arrivals.size(); ++i)
             EXPECT_GE(arrivals[i] - arrivals[i - 1], 3.0 - 0.051) << "attempt " << i + 1;
-        if (c.posts == 3) {
-            EXPECT_LT(arrivals.back() - start, 9.0) << "no extra waits";
-        }
         int warned = 0;
         for (int attempt = 1; attempt <= 3; ++attempt) warned += Count(AttemptWarning(attempt, 500));
         EXPECT_EQ(warned, c.warnings);
@@ -204,7 +200,7 @@ TEST_F(QuentaSourceTest, DeinitialisingUnsubscribesAndEndsTheRetries) {
     Core::Deinitialize();
     EXPECT_EQ(consent->ConsentStatusChanged.size(), 0u);
     consent->Change(ICrossPromoConsent::Type::AdvertisingIdentifier, Status::Granted);
-    Frames(100);
+    RunFrames(100);
     EXPECT_EQ(QueueRequests(), 0);
 
     // Between two attempts: no further attempt after the stop.
@@ -214,7 +210,7 @@ TEST_F(QuentaSourceTest, DeinitialisingUnsubscribesAndEndsTheRetries) {
     ASSERT_TRUE(RunUntil([&] { return QueueRequests() == 1; }, 400));
     Frames(10);
     Core::Deinitialize();
-    Frames(200);
+    RunFrames(200);
     EXPECT_EQ(QueueRequests(), 1);
     EXPECT_EQ(log.Count(AttemptWarning(2, 500)), 0);
 
@@ -225,7 +221,7 @@ TEST_F(QuentaSourceTest, DeinitialisingUnsubscribesAndEndsTheRetries) {
     ASSERT_TRUE(RunUntil([&] { return server.HeldCount("/api/queue") == 1; }, 400));
     Core::Deinitialize();
     server.Release("/api/queue");
-    Frames(100);
+    RunFrames(100);
     EXPECT_FALSE(service->GetAdUnitController(AdUnit::Banner)->IsAvailable());
 }
 

@@ -55,7 +55,9 @@ TEST(PlayerData, ExperienceRaisesAtMostOneLevelPerCallAndShowsOnTheBar) {
     EXPECT_EQ(scope.store.GetInt("Level"), 2);
     EXPECT_EQ(scope.store.GetInt("Exp"), 7);
     ASSERT_EQ(sdk::AppService::sentEvents().size(), 1u);
-    EXPECT_EQ(sdk::AppService::sentEvents()[0].name, "level_up");
+    EXPECT_EQ(sdk::AppService::sentEvents()[0].name, "exp_level");
+    EXPECT_EQ(sdk::AppService::sentEvents()[0].parameters,
+              (std::vector<std::pair<std::string, std::string>>{{"world_id", "2"}, {"level_id", "2"}}));
     EXPECT_EQ(overlay.shownLevel, 2);
     EXPECT_EQ(overlay.shownExp, 7);
     pd.AddExp(0);  // the surplus waits for the next call

@@ -180,7 +180,9 @@ TEST(WorldBalanceApply, ExitPriceAndPriceMultiplier) {
         {"{}", 2000, 1.0f},
         {R"({"exitPrice":0,"priceMultiplier":0})", 2000, 1.0f},
         {R"({"exitPrice":300,"priceMultiplier":1.5})", 300, 1.5f},
-        {R"({"exitPrice":-5,"priceMultiplier":-2})", 2000, -2.0f},  // a price of 0 or below keeps the authored one
+        // 0 or below keeps the authored price and multiplier (below 0 every island would be free)
+        {R"({"exitPrice":-5,"priceMultiplier":-2})", 2000, 1.0f},
+        {R"({"priceMultiplier":-0.5})", 2000, 1.0f},
     };
     for (const Case& c : cases) {
         std::optional<WorldBalance> record;
@@ -229,7 +231,7 @@ TEST(WorldBalanceApply, FlowerEntriesMergeNonZeroValues) {
         {"small":{"eatTimeMultiplier":1.25,"totalHoney":0,"reviveTimeMultiplier":2},
          "big":{"totalHoney":30}},
         {"small":{"totalHoney":7}},
-        {"small":{},"big":{"eatTimeMultiplier":0,"reviveTimeMultiplier":3}}]})");
+        {"small":{"totalHoney":-4},"big":{"eatTimeMultiplier":0,"reviveTimeMultiplier":3}}]})");
     struct Case {
         int type;
         bool used;
@@ -237,7 +239,8 @@ TEST(WorldBalanceApply, FlowerEntriesMergeNonZeroValues) {
     };
     const Case cases[] = {
         {0, true, {1.25f, 10, 2}, {2, 30, 1}}, {1, false, {1, 10, 1}, {2, 20, 1}},  // no big variant: skipped
-        {2, true, {1, 10, 1}, {2, 20, 3}},     {3, false, {1, 10, 1}, {2, 20, 1}},
+        {2, true, {1, 10, 1}, {2, 20, 3}},  // a negative honey keeps the authored one
+        {3, false, {1, 10, 1}, {2, 20, 1}},
         {-1, false, {1, 10, 1}, {2, 20, 1}},
     };
     for (const Case& c : cases) {

@@ -100,9 +100,7 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
          [](json& w) {
              json& exit = BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland");
              exit["type"] = "Island";
-             // A plain island has no such fields: the loader would refuse them.
-             exit.erase("exitPrice");
-             exit.erase("exitTemplate");
+             exit.erase("exitPrice");  // a plain island has no such field: the loader would refuse it
          },
          "0 exit islands"},
         {"bridges against the balance list",

@@ -3,8 +3,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/BakedClips.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UIAtlas.h"
 #include "game/core/GameSettings.h"
 #include "game/visual/DemoScene.h"
 #include "game/visual/GameSounds.h"
@@ -76,6 +78,25 @@ TEST(VisualsTest, EverySettingsClipIsSynthesizedWithALength) {
     EXPECT_NEAR(GameSounds::Clip("BeeMovement")->length(), 2.0f, 1e-3f);
     EXPECT_EQ(GameSounds::Clip("NoSuchSound"), nullptr);
     EXPECT_EQ(GameSounds::Clip("Honey"), GameSounds::Clip("Honey"));  // cached
+}
+
+// The program carries its sounds and UI atlas baked at build time; they are what the recipes and
+// the painter make now (a stale bake would play or show something else).
+TEST(VisualsTest, BakedSoundsAndAtlasAreWhatTheGameMakes) {
+    for (const std::string& name : GameSounds::Names()) {
+        auto baked = BakedClips::Find(name);
+        ASSERT_NE(baked, nullptr) << name << " is not baked into the program";
+        auto made = GameSounds::Make(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(baked->sampleRate, made->sampleRate) << name;
+        EXPECT_EQ(baked->channels, made->channels) << name;
+        EXPECT_TRUE(baked->samples == made->samples) << name;
+        EXPECT_TRUE(GameSounds::Clip(name)->samples == made->samples) << name;
+    }
+    const UIAtlas& atlas = UIAtlas::Get();
+    EXPECT_TRUE(atlas.fromBaked()) << "the atlas was painted at start";
+    const std::vector<unsigned char> painted = UIAtlas::Bake();
+    EXPECT_TRUE(UIAtlas::BakedCopy() == painted) << "the baked atlas is not the painted one";
 }
 
 TEST(VisualsTest, WorldViewStaysWithinTheDrawBudgetWithAndWithoutInstancing) {
