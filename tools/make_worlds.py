@@ -15,6 +15,8 @@ OBJECTS places what stands on the islands by cell (col, row from the bottom): ob
 items of the key-locked islands and padlocks, and placeholders with ids for the objects of later
 kinds (hives, windmills, upgrade building, swarm, chests, cages, tutorial steps). Every authored
 id is world id * 1000 + n, so ids never repeat across worlds; `zumbra validate` checks it.
+Keys, padlocks, the lock markers of key-locked edges and the hint panels come from the templates
+in content/templates (which the look of each names); the fixtures' content links to them.
 """
 import json
 import pathlib
@@ -79,6 +81,10 @@ BRIDGES = {
     4: [(50, 7), (100, 8), (500, 8)],
     5: [(100, 11), (100, 14), (100, 12), (200, 13), (500, 12), (500, 14), (100, 10)],
 }
+
+# Hint panels (templates) a world's objects point at, by the name of their object under "Hints".
+HINTS = {"Honey": "HoneyHint", "Money": "MoneyHint", "Key": "KeyHint", "Padlock": "PadlockHint",
+         "Exit": "ExitHint", "KeyFound": "KeyFoundHint"}
 
 FLOWER_TYPES = [(0, False), (1, False), (2, False), (0, True), (1, True), (2, True)]
 # Where the flowers of an island stand (offsets from its centre), in planting order.
@@ -168,18 +174,18 @@ def place_objects(name, world_id, cells, placements):
             out.append(obj(f"Rock_{world_id}_{k}", pos,
                            behaviours=[{"type": "InteractiveObject", "itemId": world_id * 1000 + 100 + k},
                                        {"type": "ObstacleCircle", "radius": 3.0}]))
-        elif kind == "key":
-            out.append(obj(f"Key_{ids['key']}", [pos[0], 2, pos[2]],
-                           behaviours=[{"type": "GameItem", "itemId": ids["key"], "iconSpriteId": 1}]))
-        elif kind == "padkey":
-            out.append(obj(f"Key_{ids['padkey']}", [pos[0], 2, pos[2]],
-                           behaviours=[{"type": "GameItem", "itemId": ids["padkey"], "iconSpriteId": 1}]))
+        elif kind in ("key", "padkey"):
+            key = f"Key_{ids[kind]}"
+            item = {"type": "GameItem", "itemId": ids[kind], "iconSpriteId": 1, "shadow": f"Objects/{key}/Shadow"}
+            if kind == "padkey":
+                item["hintPanel"] = "Hints/KeyFound"  # while the camera shows the padlock it opens
+            out.append(obj(key, [pos[0], 2, pos[2]], template="KeyItem", behaviours=[item]))
         elif kind == "padlock":
-            out.append(obj(f"Padlock_{ids['padlock']}", pos,
+            out.append(obj(f"Padlock_{ids['padlock']}", pos, template="Padlock",
                            behaviours=[{"type": "Lock", "itemId": ids["padlock"], "unlockItemId": ids["padkey"],
                                         "lockObject": f"Objects/Padlock_{ids['padlock']}/Model",
-                                        "keyAnchor": f"Objects/Padlock_{ids['padlock']}/KeyAnchor"}],
-                           children=[obj("Model"), obj("KeyAnchor", [0, 0, 1])]))
+                                        "keyAnchor": f"Objects/Padlock_{ids['padlock']}/KeyAnchor",
+                                        "keyTemplate": "PadlockKey", "hintPanel": "Hints/Padlock"}]))
         else:
             pk = PLACEHOLDER_KINDS[kind]
             out.append(obj(f"{pk[0].upper()}{pk[1:]}_{world_id * 1000 + 200 + n}", pos,
@@ -188,7 +194,8 @@ def place_objects(name, world_id, cells, placements):
     return out, ids
 
 
-def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None, objects=(), gifts=True):
+def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None, objects=(), gifts=True,
+          camera=(0, 40, -28)):
     islands, markers = [], []
     nflowers = 0
     bee_pos = None
@@ -211,24 +218,30 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
             free = kind in "SF"
             y = 0.0 if free else -1.0
             inner = {"type": "Island", "unlockCurrency": 0}
+            if kind == "h":
+                inner["hintPanel"] = "Hints/Honey"
             price = int(arg) if arg and kind in "hmu" else 10
             data = None
             if kind == "m":
                 inner["unlockCurrency"] = 1
+                inner["hintPanel"] = "Hints/Money"
             if kind in "br":
                 bid = int(arg)
                 bprice, blevel = bridges[bid - 1] if 0 < bid <= len(bridges) else (30, 2)
                 inner = {"type": "RVBridge" if kind == "r" else "Bridge", "unlockCurrency": 0,
                          "levelPanel": f"Islands/{iname}/Island/LevelPanel"}
+                if kind == "r":
+                    inner["lockTemplate"] = "LockMarker"
                 data = {"type": "BridgeData", "bridgeId": bid, "price": bprice, "level": blevel, "currency": 0}
                 price = bprice
             if kind == "E":
                 honey, diamonds = arg.split(":")
                 price = int(honey)
-                inner = {"type": "ExitIsland", "unlockCurrency": 0, "exitPrice": int(diamonds)}
+                inner = {"type": "ExitIsland", "unlockCurrency": 0, "exitPrice": int(diamonds),
+                         "exitTemplate": "ExitMarker", "hintPanel": "Hints/Exit"}
             if kind == "u":
                 inner = {"type": "UnlockableIsland", "unlockCurrency": 0, "lockId": ids["lock"],
-                         "unlockItemId": ids["key"]}
+                         "unlockItemId": ids["key"], "lockTemplate": "LockMarker", "hintPanel": "Hints/Key"}
             if data is None and gifts and kind == "h" and price >= 60 and (c + r) % 3 == 0:
                 data = {"type": "IslandData", "price": price, "giftValue": max(1, price // 20)}
             flowers = plant(nflowers, flowers_per_island) if kind in "SFhu" else []
@@ -243,8 +256,8 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
                 bee_pos = [x, 2, z]
     bx, by, bz = bee_pos
     scene = [
-        obj("GameManager", behaviours=[{"type": "GameManager", "worldId": world_id, "cameraDelta": [0, 40, -28]}]),
-        obj("Main Camera", [bx, 42, bz - 28], rotation=[55, 0, 0],
+        obj("GameManager", behaviours=[{"type": "GameManager", "worldId": world_id, "cameraDelta": list(camera)}]),
+        obj("Main Camera", [bx, by + camera[1], bz + camera[2]], rotation=[55, 0, 0],
             behaviours=[{"type": "Camera", "fieldOfView": 40}]),
         obj("Visibility", [bx, 0, bz], behaviours=[{"type": "BoxCollider", "isTrigger": True, "size": [60, 100, 60]},
                                                     {"type": "VisibilityManager"}]),
@@ -260,6 +273,10 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
     ]
     if placed:
         scene.append(obj("Objects", children=placed))
+    # The hint panels the objects above point at, hidden until one is asked for.
+    used = [h for h in HINTS if f'"Hints/{h}"' in json.dumps(scene)]
+    if used:
+        scene.append(obj("Hints", children=[obj(h, template=HINTS[h], active=False) for h in used]))
     return {"name": name, "objects": scene}
 
 
@@ -282,9 +299,17 @@ FIXTURES = {
     "IslandWorld": (90, ["E30:40  .    .   ",
                          "h20     b1   m5  ",
                          "S       h10  u15 "], 2),
+    # LookWorld: what the look's screenshot test shows in one picture, its camera farther out: the
+    # start island with a key, beyond it a key-locked island (15 honey) and next to that one priced 20.
+    "LookWorld": (90, ["u15  h20",
+                       "S    .  "], 2),
+    # VideoBridgeWorld: the start island and a video-locked bridge (authored price 30, level 2).
+    "VideoBridgeWorld": (90, ["S  r1"], 2),
 }
 FIXTURE_OBJECTS = {"IslandWorld": [("key", 0, 0, -6, -6), ("hive", 1, 0, 5, 5), ("padkey", 0, 1, 5, 5),
-                                   ("padlock", 0, 0, 6, 6)]}
+                                   ("padlock", 0, 0, 6, 6)],
+                   "LookWorld": [("key", 0, 0, -2, -8)]}
+FIXTURE_CAMERAS = {"LookWorld": (0, 64, -45)}
 
 
 def write(path, world):
@@ -301,7 +326,8 @@ def main():
     fixtures.mkdir(parents=True, exist_ok=True)
     for name, (wid, rows, per_island) in FIXTURES.items():
         write(fixtures / f"{name}.json",
-              build(name, wid, rows, per_island, FIXTURE_FLOWERS, objects=FIXTURE_OBJECTS.get(name, ())))
+              build(name, wid, rows, per_island, FIXTURE_FLOWERS, objects=FIXTURE_OBJECTS.get(name, ()),
+                    camera=FIXTURE_CAMERAS.get(name, (0, 40, -28))))
 
 
 if __name__ == "__main__":

@@ -54,6 +54,7 @@ const char* kUsage = R"(usage:
 struct ScriptStep {
     int frames = 0;
     std::optional<glm::vec2> joystick;
+    std::optional<glm::vec2> touch;  // a finger held at this screen point (pixels, origin bottom left)
 };
 
 std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
@@ -70,23 +71,28 @@ std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
         };
         if (!s.is_object()) throw bad("must be an object like {\"frames\": 60, \"joystick\": [1, 0]}");
         for (auto it = s.begin(); it != s.end(); ++it)
-            if (it.key() != "frames" && it.key() != "joystick") throw bad(fmt::format("unknown key \"{}\"", it.key()));
+            if (it.key() != "frames" && it.key() != "joystick" && it.key() != "touch")
+                throw bad(fmt::format("unknown key \"{}\"", it.key()));
         ScriptStep step;
         if (!s.contains("frames") || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0 ||
             s["frames"].get<long long>() > 10'000'000)
             throw bad("\"frames\" must be a whole number from 0 to 10000000");
         step.frames = s["frames"].get<int>();
-        if (s.contains("joystick")) {
-            const json& j = s["joystick"];
+        auto pair = [&](const char* key) -> std::optional<glm::vec2> {
+            if (!s.contains(key)) return std::nullopt;
+            const json& j = s[key];
             // Checked as the floats they become: 1e39 is a finite double but an infinite float.
             auto fits = [](const json& n) {
                 return n.is_number() && std::isfinite(n.get<double>()) &&
                        std::fabs(n.get<double>()) <= double(std::numeric_limits<float>::max());
             };
             if (!j.is_array() || j.size() != 2 || !fits(j[0]) || !fits(j[1]))
-                throw bad("\"joystick\" must be [x, y]");
-            step.joystick = glm::vec2(j[0].get<float>(), j[1].get<float>());
-        }
+                throw bad(fmt::format("\"{}\" must be [x, y]", key));
+            return glm::vec2(j[0].get<float>(), j[1].get<float>());
+        };
+        step.joystick = pair("joystick");
+        step.touch = pair("touch");
+        if (step.joystick && step.touch) throw bad("a step takes \"joystick\" or \"touch\", not both");
         steps.push_back(step);
     }
     return steps;
@@ -184,12 +190,37 @@ int RunSim(const std::vector<std::string>& args) {
         }
     };
     Input& input = session.engine().input();
+    // A touch step holds a finger on the screen, which the joystick reads as the window's pointer:
+    // down on the step's first frame, a drag when the point moves, up on the first frame of a
+    // later step without a touch (that frame the scripted stick waits, so the joystick sees it).
+    bool fingerDown = false;
+    glm::vec2 finger(0.0f);
+    auto frames = [&](int n, std::optional<glm::vec2> stick) {
+        if (n > 0 && fingerDown) {
+            input.QueuePointer({0, PointerPhase::Up, finger});
+            fingerDown = false;
+            input.scriptedStick.reset();
+            run(1);
+            --n;
+        }
+        input.scriptedStick = stick ? *stick : glm::vec2(0.0f);
+        run(n);
+    };
     for (const auto& step : steps) {
-        input.scriptedStick = step.joystick ? *step.joystick : glm::vec2(0.0f);
+        if (!step.touch) {
+            frames(step.frames, step.joystick);
+            continue;
+        }
+        if (!fingerDown)
+            input.QueuePointer({0, PointerPhase::Down, *step.touch});
+        else if (finger != *step.touch)
+            input.QueuePointer({0, PointerPhase::Move, *step.touch});
+        fingerDown = true;
+        finger = *step.touch;
+        input.scriptedStick.reset();
         run(step.frames);
     }
-    input.scriptedStick = glm::vec2(0.0f);
-    run(extraFrames);
+    frames(extraFrames, std::nullopt);
     if (screenshot && !view->Save(*screenshot))
         throw std::runtime_error(fmt::format("cannot write {}", screenshot->string()));
     if (snapshot) WriteText(*snapshot, SnapshotJson(session));

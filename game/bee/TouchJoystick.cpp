@@ -9,9 +9,7 @@
 namespace zumbra::game {
 
 void TouchJoystick::OnCreate() {
-    if (ring && handle) radius = (ring->sizeDelta.x - handle->sizeDelta.x) / 2.0f - 5.0f;
-    if (radius <= 0.0f) radius = 1.0f;
-    ShowImages(0.0f);
+    SetImages(ring.get(), handle.get());
     hookEngine_ = scene().engine();
     if (hookEngine_) {
         // Order 1: after the UI (order 0) has marked the events that hit it.
@@ -28,6 +26,14 @@ void TouchJoystick::OnCreate() {
 void TouchJoystick::OnDestroy() {
     if (hookEngine_ && hookId_ >= 0 && Engine::Current() == hookEngine_) hookEngine_->RemoveInputHook(hookId_);
     hookId_ = -1;
+}
+
+void TouchJoystick::SetImages(RectFrame* ringImage, RectFrame* handleImage) {
+    ring = ringImage;
+    handle = handleImage;
+    if (ring && handle) radius = (ring->sizeDelta.x - handle->sizeDelta.x) / 2.0f - 5.0f;
+    if (radius <= 0.0f) radius = 1.0f;
+    ShowImages(isTouching ? 0.5f : 0.0f);
 }
 
 void TouchJoystick::ShowImages(float alpha) {

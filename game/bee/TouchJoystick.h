@@ -29,6 +29,9 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
+    // Gives the joystick its ring and handle images after it was made (the look builds them);
+    // the radius follows their sizes and both stay hidden until a finger goes down.
+    void SetImages(RectFrame* ringImage, RectFrame* handleImage);
 
 private:
     void ProcessInput();

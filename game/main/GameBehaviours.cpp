@@ -16,6 +16,7 @@
 #include "game/main/GameManager.h"
 #include "game/core/VisibilityManager.h"
 #include "game/ui/GameOverlay.h"
+#include "game/ui/HintPanel.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
@@ -27,6 +28,7 @@
 #include "game/world/ObjectPlaceholder.h"
 #include "game/world/TaskSign.h"
 #include "game/world/UnlockableIsland.h"
+#include "game/visual/Visuals.h"
 
 namespace zumbra::game {
 
@@ -179,10 +181,24 @@ void RegisterGameBehaviours() {
         .Add("minDistFromCamera", &TaskSign::_minDistFromCamera)
         .Add("maxDistFromCamera", &TaskSign::_maxDistFromCamera);
     ObjectFields(r.Register<ObjectPlaceholder>("ObjectPlaceholder").Add("kind", &ObjectPlaceholder::placeholderKind));
-    r.Register<Gift>("Gift").Add("giftValue", &Gift::giftValue);
+    r.Register<Gift>("Gift")
+        .Add("shadow", &Gift::shadow)
+        .Add("particles", &Gift::particles)
+        .Add("dust", &Gift::dust)
+        .Add("dollars", &Gift::dollars)
+        .Add("coverL", &Gift::coverL)
+        .Add("coverR", &Gift::coverR)
+        .Add("valueLabelTemplate", &Gift::valueLabelTemplate)
+        .Add("giftValue", &Gift::giftValue)
+        .Add("velocity", &Gift::velocity)
+        .Add("acceleration", &Gift::acceleration)
+        .Add("rotationSpeed", &Gift::rotationSpeed);
     r.Register<UIManager>("UIManager");
     r.Register<GameOverlay>("GameOverlay");
     r.Register<TutorialStepList>("TutorialStepList");
+    r.Register<HintPanel>("HintPanel").Add("text", &HintPanel::text).Add("icon", &HintPanel::icon);
+    // Worlds and templates carry looks too (the models of keys, padlocks and gifts).
+    RegisterVisualBehaviours();
 }
 
 }  // namespace zumbra::game

@@ -6,39 +6,15 @@
 #include "engine/ui/RectFrame.h"
 #include "engine/ui/SafeAreaFitter.h"
 #include "game/ui/LevelProgressBar.h"
+#include "game/ui/RVSmallPopup.h"
 #include "game/ui/UICounter.h"
+#include "game/ui/UIFrames.h"
 
 namespace zumbra::game {
 
-namespace {
-
-RectFrame* Frame(Scene& s, const char* name, SceneObject* parent, glm::vec2 anchor, glm::vec2 size,
-                 glm::vec2 pos, glm::vec2 pivot = glm::vec2(0.5f)) {
-    SceneObject* o = s.CreateObject(name, parent);
-    auto* f = o->AddBehaviour<RectFrame>();
-    f->SetAnchored(anchor, size, pos, pivot);
-    return f;
-}
-
-Image* AddImage(RectFrame* f, const char* sprite, glm::vec4 color, bool raycast = false) {
-    auto* i = f->object().AddBehaviour<Image>();
-    i->sprite = sprite;
-    i->color = color;
-    i->raycastTarget = raycast;
-    return i;
-}
-
-Text* AddText(RectFrame* f, float size, int align, glm::vec4 color = glm::vec4(1.0f)) {
-    auto* t = f->object().AddBehaviour<Text>();
-    t->fontSize = size;
-    t->alignment = align;
-    t->color = color;
-    t->shadowColor = {0.1f, 0.08f, 0.2f, 0.45f};
-    t->shadowOffset = {0, -4};
-    return t;
-}
-
-}  // namespace
+using ui::AddImage;
+using ui::AddText;
+using ui::Frame;
 
 HudCanvas HudCanvas::Build(Scene& s, SceneObject* parent) {
     HudCanvas h;
@@ -106,6 +82,26 @@ HudCanvas HudCanvas::Build(Scene& s, SceneObject* parent) {
     h.honey = counters[0];
     h.coins = counters[1];
     h.diamonds = counters[2];
+
+    // The small video offer, above where the thumb steers.
+    RectFrame* offer = Frame(s, "RVSmallPopup", safe, {0.5f, 0}, {620, 170}, {0, 420});
+    AddImage(offer, "rounded", {0.18f, 0.16f, 0.32f, 0.85f}, true);
+    AddImage(Frame(s, "Icon", &offer->object(), {0, 0.5f}, {120, 120}, {30, 0}, {0, 0.5f}), "video",
+             glm::vec4(1.0f));
+    Text* caption = AddText(Frame(s, "Caption", &offer->object(), {1, 0.5f}, {440, 150}, {-24, 0}, {1, 0.5f}), 40, 1);
+    h.smallPopup = offer->object().AddBehaviour<RVSmallPopup>();
+    h.smallPopup->frame = Ref<RectFrame>(offer);
+    h.smallPopup->caption = Ref<Text>(caption);
+    h.smallPopup->button = Ref<Button>(offer->object().AddBehaviour<Button>());
+    offer->object().SetActive(false);
+
+    // Last, so it draws over the rest. Neither image takes pointers: the finger steers through them.
+    RectFrame* ring = Frame(s, "JoystickRing", safe, {0, 0}, {330, 330}, {0, 0});
+    AddImage(ring, "ring", glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    RectFrame* handle = Frame(s, "Handle", &ring->object(), {0.5f, 0.5f}, {150, 150}, {0, 0});
+    AddImage(handle, "circle", glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
+    h.joystickRing = ring;
+    h.joystickHandle = handle;
     return h;
 }
 

@@ -4,15 +4,19 @@
 namespace zumbra {
 class Canvas;
 class Button;
+class RectFrame;
 }  // namespace zumbra
 
 namespace zumbra::game {
 
 class UICounter;
 class LevelProgressBar;
+class RVSmallPopup;
 
 // The first heads-up display: level bar with its badge (top left), the honey, coin and diamond
-// counters (top right) and a settings button, inside the safe area. Reference 1080×1920.
+// counters (top right) and a settings button, inside the safe area; the small video offer (low in
+// the middle, hidden) and the floating joystick's ring and handle (hidden until a finger is down;
+// the joystick moves and shows them). Reference 1080×1920.
 struct HudCanvas {
     Canvas* canvas = nullptr;
     UICounter* honey = nullptr;
@@ -22,6 +26,9 @@ struct HudCanvas {
     Button* settingsButton = nullptr;
     SceneObject* leftGameInfo = nullptr;
     SceneObject* rightGameInfo = nullptr;
+    RVSmallPopup* smallPopup = nullptr;
+    RectFrame* joystickRing = nullptr;
+    RectFrame* joystickHandle = nullptr;
 
     static HudCanvas Build(Scene& scene, SceneObject* parent = nullptr);
 };

@@ -6,21 +6,26 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "game/bee/Bee.h"
+#include "game/bee/TouchJoystick.h"
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/Currency.h"
+#include "game/currency/CurrencyLabel.h"
 #include "game/flowers/Flower.h"
 #include "game/core/GameContext.h"
 #include "game/core/GameUtil.h"
 #include "game/camera/WaterScaler.h"
 #include "game/core/PlayerData.h"
 #include "game/ui/LevelProgressBar.h"
+#include "game/ui/RVSmallPopup.h"
 #include "game/ui/UICounter.h"
+#include "game/visual/BeeArrowVisual.h"
 #include "game/visual/BeeModel.h"
 #include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/FlowerVisual.h"
 #include "game/visual/GameShaders.h"
 #include "game/ui/HudCanvas.h"
 #include "game/visual/IslandVisual.h"
+#include "game/visual/ItemModel.h"
 #include "game/visual/SeaVisual.h"
 #include "game/world/Bridge.h"
 #include "game/world/InteractiveObject.h"
@@ -58,8 +63,15 @@ void GameLook::OnCreate() {
         {"hive", "Hive"},       {"windmill", "Windmill"}, {"upgradeBuilding", "UpgradeBuilding"},
         {"swarm", "SwarmHive"}, {"chest", "Chest"},       {"cage", "Cage"},
         {"gift", "Gift"},       {"lock", "Padlock"}};
+    // Objects whose template gives them a model of their own (a padlock) keep it.
+    auto hasModel = [](SceneObject& o) {
+        if (o.Get<BuildingPlaceholder>() || o.Get<ItemModel>()) return true;
+        for (SceneObject* c : o.children())
+            if (c->Get<ItemModel>()) return true;
+        return false;
+    };
     for (InteractiveObject* o : world.interactiveObjects) {
-        if (!o || o->object().Get<BuildingPlaceholder>()) continue;
+        if (!o || hasModel(o->object())) continue;
         for (auto& [kind, model] : kModels)
             if (kind == o->kind()) o->object().AddBehaviour<BuildingPlaceholder>()->kind = model;
     }
@@ -78,12 +90,15 @@ void GameLook::OnCreate() {
         auto* model = bee->object().AddBehaviour<BeeModel>();
         model->animate = true;
         model->showCompass = bool(bee->compassArrow);
+        scene().CreateObject("BeeArrow", &object())->AddBehaviour<BeeArrowVisual>()->beeModel = model;
     }
     HudCanvas hud = HudCanvas::Build(scene());
     honey_ = hud.honey;
     coins_ = hud.coins;
     diamonds_ = hud.diamonds;
     levelBar_ = hud.levelBar;
+    smallPopup_ = hud.smallPopup;
+    if (TouchJoystick* joystick = TouchJoystick::instance) joystick->SetImages(hud.joystickRing, hud.joystickHandle);
     if (Bee* bee = Bee::instance; bee && bee->vault) {
         Ref<UICounter> h = honey_, c = coins_, d = diamonds_;
         bee->vault->onCounter = [h, c, d](Currency cur, int value, bool animate) {
@@ -117,10 +132,39 @@ void GameLook::LateFrameUpdate() {
         p.visual->locked = sign;
         if (sign) {
             const auto* bridge = dynamic_cast<const Bridge*>(&i);
-            const int left = std::max(0, i.price - i.paidAmount());
-            p.visual->priceText = bridge && bridge->levelSignShown()
-                                      ? "Lv " + bridge->levelText
-                                      : GameUtil::FormatNumber(left) + CurrencyIcon::Icon(i.unlockCurrency);
+            const CurrencyLabel* label = i.textLabel.get();
+            if (bridge && bridge->levelSignShown()) {
+                p.visual->priceText = "Lv " + bridge->levelText;
+                p.visual->priceFontSize = 36.0f;
+            } else if (label && !label->text.empty()) {
+                // What the island's vault wrote: the price, or the paid amount over the price.
+                if (p.visual->priceText != label->text) p.visual->priceText = label->text;
+                p.visual->priceFontSize = label->fontSize;
+            } else {
+                p.visual->priceText = GameUtil::FormatNumber(i.price) + CurrencyIcon::Icon(i.unlockCurrency);
+                p.visual->priceFontSize = 36.0f;
+            }
+        }
+    }
+    // A bridge the bee presses against below its level asks for the level bar's hint; a
+    // video-locked bridge near its edge offers its video.
+    bool levelHint = false;
+    RVBridge* offer = nullptr;
+    for (Bridge* b : GameContext::Get().bridges) {
+        if (!b || !b->alive()) continue;
+        levelHint = levelHint || (b->locked && b->inNearbyList && b->levelHintShown);
+        if (auto* rv = dynamic_cast<RVBridge*>(b); rv && rv->videoPopupVisible) offer = rv;
+    }
+    if (LevelProgressBar* bar = levelBar_.get())
+        if (SceneObject* hint = bar->hintPanel.get(); hint && hint->activeSelf() != levelHint) hint->SetActive(levelHint);
+    if (RVSmallPopup* popup = smallPopup_.get()) {
+        if (offer) {
+            Ref<RVBridge> target(offer);
+            popup->SetVisibility(RVSmallPopupType::Lock, true, [target] {
+                if (target) target->WatchVideo();
+            });
+        } else if (popup->shown) {
+            popup->SetVisibility(RVSmallPopupType::Lock, false, nullptr);
         }
     }
     for (auto& p : flowers_)

@@ -15,6 +15,10 @@
 
 namespace zumbra::game {
 
+namespace {
+constexpr float kSignFontSize = 2.2f;  // world units per em of a full-size sign (font size 36)
+}  // namespace
+
 void IslandVisual::OnCreate() {
     EnsureBuilt();
 }
@@ -73,7 +77,7 @@ WorldText* IslandVisual::priceLabel() {
     if (!label_) {
         label_ = scene().CreateObject("PriceLabel", &object());
         auto* t = label_->AddBehaviour<WorldText>();
-        t->fontSize = 2.2f;
+        t->fontSize = kSignFontSize;
     }
     return label_->Get<WorldText>();
 }
@@ -82,7 +86,8 @@ void IslandVisual::LateFrameUpdate() {
     if (!locked && !label_) return;
     WorldText* t = priceLabel();
     t->visible = locked && !priceText.empty();
-    t->text = priceText;
+    if (t->text != priceText) t->text = priceText;
+    t->fontSize = kSignFontSize * priceFontSize / 36.0f;
     // The label floats over the board at the water line, whatever the box's height is now.
     const glm::vec3 p = object().position();
     label_->SetPosition({p.x, waterLevel + 3.2f, p.z});

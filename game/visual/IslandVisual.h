@@ -22,7 +22,8 @@ public:
     int topSet = 0;       // 0 default, 1 desert, 2 blue, 3 olive
     int topVariant = -1;  // -1 = chosen from the position
     bool locked = false;
-    std::string priceText;  // shown while locked, e.g. "10<sprite index=0>"
+    std::string priceText;  // shown while locked, e.g. "10<sprite index=0>" or "4/10<br><sprite index=0>"
+    float priceFontSize = 36.0f;  // the sign's font size as its label has it (36 = the full-size sign)
     float waterLevel = -5.0f;
 
     void OnCreate() override;

@@ -9,6 +9,7 @@
 #include "game/visual/HoneyHexesVisual.h"
 #include "game/visual/HoneyStackVisual.h"
 #include "game/visual/IslandVisual.h"
+#include "game/visual/ItemModel.h"
 #include "game/visual/SeaVisual.h"
 
 namespace zumbra::game {
@@ -46,6 +47,10 @@ void RegisterVisualBehaviours() {
         .Add("kind", &BuildingPlaceholder::kind)
         .Add("scale", &BuildingPlaceholder::scale)
         .Add("bladeSpeed", &BuildingPlaceholder::bladeSpeed);
+    r.Register<ItemModel>("ItemModel").Add("model", &ItemModel::model).Add("scale", &ItemModel::scale);
+    r.Register<RoundShadowVisual>("RoundShadowVisual")
+        .Add("color", &RoundShadowVisual::color)
+        .Add("radius", &RoundShadowVisual::radius);
 }
 
 }  // namespace zumbra::game

@@ -3,8 +3,8 @@
 // a petal count) and can be attached by world files, or bound to the rule objects whose state
 // they draw (the game manager binds the hexes, the bee's stack and stream and the falling petals):
 //   IslandVisual, SeaVisual, BeeModel, HoneyStackVisual, FlowerVisual, HoneyHexesVisual,
-//   CurrencyStreamVisual, FallingPetalsVisual, BuildingPlaceholder; shared meshes and materials in
-//   VisualAssets.
+//   CurrencyStreamVisual, FallingPetalsVisual, BuildingPlaceholder, ItemModel, RoundShadowVisual;
+//   shared meshes and materials in VisualAssets.
 
 namespace zumbra::game {
 

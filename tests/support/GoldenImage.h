@@ -57,11 +57,8 @@ inline ImageDiff Compare(const std::vector<unsigned char>& a, const unsigned cha
     return d;
 }
 
-// Reads the last frame and checks it against the golden `name` (0.5 % of pixels may differ).
-inline void ExpectMatchesGolden(Platform& platform, const std::string& name) {
-    std::vector<unsigned char> rgba;
-    int w = 0, h = 0;
-    ASSERT_TRUE(platform.renderer().ReadPixels(rgba, w, h));
+// Checks an image (RGBA rows) against the golden `name` (0.5 % of pixels may differ).
+inline void ExpectMatchesGolden(const std::vector<unsigned char>& rgba, int w, int h, const std::string& name) {
     const auto golden = GoldenPath(name);
     const char* update = std::getenv("ZUMBRA_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
@@ -84,6 +81,24 @@ inline void ExpectMatchesGolden(Platform& platform, const std::string& name) {
     EXPECT_TRUE(ok) << name << ": size " << w << "x" << h << " vs " << gw << "x" << gh << ", "
                     << d.differing * 100 << "% of pixels differ, mean difference " << d.meanAbs
                     << "; render kept at " << actual;
+}
+
+// Reads the last frame and checks it against the golden `name`.
+inline void ExpectMatchesGolden(Platform& platform, const std::string& name) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform.renderer().ReadPixels(rgba, w, h));
+    ExpectMatchesGolden(rgba, w, h, name);
+}
+
+// Checks a PNG file (a `zumbra sim --screenshot`) against the golden `name`.
+inline void ExpectFileMatchesGolden(const std::filesystem::path& file, const std::string& name) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr) << "cannot read " << file;
+    std::vector<unsigned char> rgba(px, px + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(px);
+    ExpectMatchesGolden(rgba, w, h, name);
 }
 
 }  // namespace zumbra::testing

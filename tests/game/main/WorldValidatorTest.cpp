@@ -100,7 +100,9 @@ TEST(WorldValidator, ABrokenWorldIsRejectedNamingTheObject) {
          [](json& w) {
              json& exit = BehaviourOf(At(w, "Islands/Island_0_2/Island"), "ExitIsland");
              exit["type"] = "Island";
-             exit.erase("exitPrice");  // a plain island has no such field: the loader would refuse it
+             // A plain island has no such fields: the loader would refuse them.
+             exit.erase("exitPrice");
+             exit.erase("exitTemplate");
          },
          "0 exit islands"},
         {"bridges against the balance list",
