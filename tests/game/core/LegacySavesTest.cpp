@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/EngineContext.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace zumbra::game {
@@ -47,11 +48,11 @@ TEST(LegacySavesVersion, ComparisonIsNumeric) {
 
 TEST(LegacySavesVersion, ProcessWideStoreGetsTheAppVersion) {
     SettingsStore store;
+    EngineContext run;
     Prefs::Set(&store);
     store.SetString("BuildVersion", "0.13.2");
     store.SetInt("Level", 9);
     LegacySaves::HandleLegacySaves();
-    Prefs::Set(nullptr);
     EXPECT_FALSE(store.HasKey("Level"));
     EXPECT_EQ(store.GetString("BuildVersion"), LegacySaves::ShortenVersion(ZUMBRA_VERSION));
     EXPECT_EQ(LegacySaves::AppVersion(), ZUMBRA_VERSION);

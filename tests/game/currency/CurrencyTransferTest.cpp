@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/currency/Currency.h"
 #include "game/currency/CurrencyTransfer.h"
@@ -16,8 +17,8 @@ namespace {
 class CurrencyTest : public ::testing::Test {
 protected:
     void SetUp() override { Prefs::Set(&store); }
-    void TearDown() override { Prefs::Set(nullptr); }
     SettingsStore store;
+    EngineContext run;  // a run of its own, on that store
 };
 
 // Records what a vault shows after each tick.

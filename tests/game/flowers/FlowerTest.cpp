@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/render/Mesh.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/flowers/Flower.h"
@@ -43,8 +44,6 @@ protected:
         context.hexManager = hexes.get();
         context.bgrUpdateManager = bgr.get();
     }
-    void TearDown() override { Prefs::Set(nullptr); }
-
     // A new island with one new flower on it.
     void Start(FlowerEconomy e, int petals, float baseEat, float baseHex) {
         island = engine.scene().CreateObject("Island")->AddBehaviour<Island>();
@@ -61,6 +60,7 @@ protected:
     }
 
     SettingsStore store;
+    EngineContext run;    // a run of its own, on that store
     GameContext context;  // the bench's world: its managers and nothing else
     Engine engine;
     FlowersManager* manager = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Renderer.h"
+#include "engine/core/EngineContext.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/currency/CurrencyVault.h"
 #include "game/honey/HexManager.h"
@@ -12,8 +13,8 @@ namespace {
 class HoneyStackTest : public ::testing::Test {
 protected:
     void SetUp() override { Prefs::Set(&store); }
-    void TearDown() override { Prefs::Set(nullptr); }
     SettingsStore store;
+    EngineContext run;  // a run of its own, on that store
 };
 
 TEST(HoneyStackLayout, RowsOfTwoAndThreeAlternateUpToHeight24) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/storage/SettingsStore.h"
@@ -52,10 +53,7 @@ TEST(IslandContacts, SharedEdgesConnectCornersDoNot) {
 
 class OneIsland : public ::testing::Test {
 protected:
-    void TearDown() override { Prefs::Set(previous_); }
     void SetUp() override {
-        // A store of its own: other tests of the process may have paid an island at (0, 0).
-        previous_ = &Prefs::Get();
         Prefs::Set(&store_);
         outer = engine.scene().CreateObject("Isle");
         outer->SetPosition({0, -1, 0});
@@ -74,7 +72,7 @@ protected:
         return i;
     }
     SettingsStore store_;
-    SettingsStore* previous_ = nullptr;
+    EngineContext run;  // a run of its own: other tests of the process may have paid an island at (0, 0)
     GameContext context;  // no world: world 0, no balance record, no bee
     Engine engine;
     SceneObject* outer = nullptr;
