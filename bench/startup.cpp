@@ -5,8 +5,9 @@
 //                     EGL): the look and sounds installed, the GL surface and renderer, the world
 //                     started (its music playing), its first frame waited for on the GPU side
 //   BM_StartHeadless  the headless sim: the world started, nothing drawn
-// Counters, in ms: to_main (loading the program), platform (window, GL, sound device),
-// world_start (to the first picture), loading_frames (the frames drawn before it), next_frame.
+// Counters, in ms: median_ms (of the iterations), and the means of to_main (loading the program), platform
+// (window, GL, sound device), world_start (to the first picture), loading_frames (the frames drawn before
+// it), next_frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +154,7 @@ void MeasureStart(benchmark::State& state, const char* part) {
     }
     toMain = platform = started = loading = next = 0;
     runs = 0;
+    std::vector<double> all;
     for (auto _ : state) {
         double ms = 0;
         if (!run(ms)) {
@@ -159,7 +162,10 @@ void MeasureStart(benchmark::State& state, const char* part) {
             break;
         }
         state.SetIterationTime(ms / 1e3);
+        all.push_back(ms);
     }
+    std::sort(all.begin(), all.end());
+    state.counters["median_ms"] = all.empty() ? 0.0 : all[all.size() / 2];
     const double n = double(runs ? runs : 1);
     state.counters["to_main_ms"] = toMain / n;
     state.counters["platform_ms"] = platform / n;

@@ -3,15 +3,18 @@
 // time per frame, the heap allocations per steady frame (the global allocator of this binary is
 // counted), the sounds started and the exact trigger tests per frame.
 //   BM_WorldBoughtFrame/sound:N   World_B, sounds off and on (the goal's case: on)
-//   BM_WorldScaling/world:N       the four worlds, in the order they are played, sounds on: the
-//                                 cost per frame against the islands of each (us_per_island)
+//   BM_WorldScaling/world:N       World_A to World_D, sounds on: the cost per frame against the
+//                                 islands of each (scripts/bench interleaves their repetitions)
+//                                 (us_per_island)
 // The game has no helper bees yet, so none fly here.
 #include <benchmark/benchmark.h>
 
 #include "support/AllocationCounter.h"
 #include "support/BusyWorld.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
@@ -67,6 +70,11 @@ void MeasureBusyFrame(benchmark::State& state, const std::string& world, int sou
     state.counters["stream_frames_pct"] = 100.0 * double(streamFrames) / n;
 }
 
+// The fastest repetition: what the frame costs when nothing else on the machine gets in the way.
+double Fastest(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 void BM_WorldBoughtFrame(benchmark::State& state) {
     MeasureBusyFrame(state, "World_B", int(state.range(0)));
 }
@@ -77,6 +85,7 @@ BENCHMARK(BM_WorldBoughtFrame)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(1.0)
     ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
 void BM_WorldScaling(benchmark::State& state) {
@@ -87,7 +96,8 @@ BENCHMARK(BM_WorldScaling)
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
-    ->Repetitions(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

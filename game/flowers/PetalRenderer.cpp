@@ -40,8 +40,14 @@ void PetalRenderer::Update(float dt) {
         }
         d.pos += d.velocity * dt;
         d.velocity *= 1.02f;
+        // d.rot * m term by term as glm multiplies, but only the first three columns: the position
+        // replaces the last.
         glm::mat4& m = matrices[std::size_t(i)];
-        m = d.rot * m;
+        const glm::mat4& r = d.rot;
+        for (int c = 0; c < 3; ++c) {
+            const glm::vec4 b = m[c];
+            m[c] = r[0] * b[0] + r[1] * b[1] + r[2] * b[2] + r[3] * b[3];
+        }
         m[3] = glm::vec4(d.pos, 1.0f);
         ++i;
     }
