@@ -110,9 +110,11 @@ TEST_F(TargetsTest, AnImpressionOfAnAdWithoutItsOwnUrlIsADisplayEventUnlessAnaly
             return service->stats().impressionsHandled > handled ||
                    log.Count("[cp] Could not find suitable target for impression!") > declined;
         }));
+        // A display event travels to the server on its own; wait for it where one is due.
+        if (c.events > 0) RunUntil([&] { return Events() >= c.events; });
         RunFrames(10);
         EXPECT_EQ(Events(), c.events);
-        if (c.events == 1) {
+        if (c.events == 1 && Events() == 1) {
             const Json body = Posts("/api/event")[0].body;
             EXPECT_EQ(body["eventType"], "display");
             EXPECT_EQ(body["adUnitType"], "interstitial");
