@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "apps/zumbra/Commands.h"
 #include "engine/core/Paths.h"
@@ -17,7 +19,8 @@ TEST(SimScreenshot, RendersTheFinalFrameOffscreen) {
         std::string skip;
         if (!zumbra::testing::OffscreenPlatform(probe, skip)) GTEST_SKIP() << skip;
     }
-    const auto dir = std::filesystem::temp_directory_path() / "zumbra-sim-shot";
+    // Per process: another build running this test at the same time must not clear it.
+    const auto dir = std::filesystem::temp_directory_path() / ("zumbra-sim-shot-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     const auto file = dir / "final.png";
     const auto series = dir / "series";
@@ -59,7 +62,7 @@ TEST(SimScreenshot, ShowsTheHeldJoystickAKeyALockMarkerAndAPartPaidSign) {
         Content() { zumbra::Paths::SetContentDir(std::filesystem::path(ZUMBRA_TEST_FIXTURES) / "content"); }
         ~Content() { zumbra::Paths::SetContentDir(previous); }
     } content;
-    const auto dir = std::filesystem::temp_directory_path() / "zumbra-sim-look";
+    const auto dir = std::filesystem::temp_directory_path() / ("zumbra-sim-look-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto write = [&](const char* name, const char* text) {
