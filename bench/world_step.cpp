@@ -3,8 +3,10 @@
 // time per frame, the heap allocations per steady frame (the global allocator of this binary is
 // counted), the sounds started and the exact trigger tests per frame.
 //   BM_WorldBoughtFrame/sound:N   World_B, sounds off and on (the goal's case: on)
-//   BM_WorldScaling/world:N       World_A to World_D, sounds on: the cost per frame against the
-//                                 islands of each (scripts/bench interleaves their repetitions)
+//   BM_WorldScaling/world:N       World_A to World_D fully bought, sounds on, without the added
+//                                 hexes, petals and payments (what stays is the worlds' own): the
+//                                 cost per frame against the islands of each (scripts/bench
+//                                 interleaves their repetitions)
 //                                 (us_per_island)
 // The game has no helper bees yet, so none fly here.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -26,7 +29,7 @@ namespace {
 
 constexpr std::array<const char*, 4> kWorlds = {"World_A", "World_B", "World_C", "World_D"};
 
-void MeasureBusyFrame(benchmark::State& state, const std::string& world, int sound) {
+void MeasureFrame(benchmark::State& state, const std::string& world, int sound, bool busy) {
     std::string error;
     const auto bought = bench::BoughtKeys(world, error);
     if (!error.empty()) {
@@ -36,11 +39,15 @@ void MeasureBusyFrame(benchmark::State& state, const std::string& world, int sou
     app::SessionOptions o;
     o.world = world;
     app::GameSession session(o);
-    if (!bench::StartBusy(session, bought, sound, error)) {
+    if (!bench::StartBusy(session, bought, sound, error, busy)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    bench::KeepPaying keepPaying(session);
+    std::optional<bench::KeepPaying> paying;
+    if (busy) paying.emplace(session);
+    auto keepPaying = [&] {
+        if (paying) (*paying)();
+    };
     // Settle: a few payments, so every buffer has reached its size.
     for (int i = 0; i < 600; ++i) {
         keepPaying();
@@ -54,7 +61,7 @@ void MeasureBusyFrame(benchmark::State& state, const std::string& world, int sou
     for (auto _ : state) {
         keepPaying();
         session.Frame();
-        streamFrames += keepPaying.streaming();
+        streamFrames += paying && paying->streaming();
         tests += session.engine().physics().testsLastStep();
         ++frames;
     }
@@ -76,7 +83,7 @@ double Fastest(const std::vector<double>& v) {
 }
 
 void BM_WorldBoughtFrame(benchmark::State& state) {
-    MeasureBusyFrame(state, "World_B", int(state.range(0)));
+    MeasureFrame(state, "World_B", int(state.range(0)), true);
 }
 BENCHMARK(BM_WorldBoughtFrame)
     ->ArgName("sound")
@@ -89,14 +96,14 @@ BENCHMARK(BM_WorldBoughtFrame)
     ->ReportAggregatesOnly(true);
 
 void BM_WorldScaling(benchmark::State& state) {
-    MeasureBusyFrame(state, kWorlds[std::size_t(state.range(0))], 1);
+    MeasureFrame(state, kWorlds[std::size_t(state.range(0))], 1, false);
 }
 BENCHMARK(BM_WorldScaling)
     ->ArgName("world")
     ->DenseRange(0, 3)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 

@@ -121,9 +121,10 @@ private:
     std::unique_ptr<game::PriceVault> price_;
 };
 
-// Starts `session` on its world in the busy state; false with a message when it cannot.
+// Starts `session` on its world with the `bought` keys, in the busy state unless `fill` is false
+// (then with what the world itself has on the ground); false with a message when it cannot.
 inline bool StartBusy(app::GameSession& session, const std::map<std::string, int>& bought, int sound,
-                      std::string& error) {
+                      std::string& error, bool fill = true) {
     using namespace zumbra::game;
     session.store().SetString(std::string(keys::kBuildVersion), "0.15");
     session.store().SetInt(std::string(keys::kSound), sound);
@@ -136,6 +137,7 @@ inline bool StartBusy(app::GameSession& session, const std::map<std::string, int
     Bee* bee = Bee::instance;
     bee->object().SetPosition(bee->object().position() + glm::vec3(0, 0, -2));  // clear of its flowers
     session.Frames(5);
+    if (!fill) return true;
     FillHexes(*HexManager::instance, GameManager::instance->islands, bee->object().position());
     FillPetals(*FlowersManager::instance);
     return true;
