@@ -38,7 +38,8 @@ const std::string& BeeVectorId() {
 }  // namespace
 
 Bee::Bee() = default;
-Bee::~Bee() = default;
+// The wallet points at the stack, which is declared after it and so would go first.
+Bee::~Bee() { vault.reset(); }
 
 void Bee::OnAuthored() {
     const float remote = sdk::Helpers::GetRemoteParameterFloat("BEE_SPEED", maxSpeed);
