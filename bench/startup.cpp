@@ -30,6 +30,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "game/visual/GameLook.h"
+#include "game/visual/GameShaders.h"
 
 extern char** environ;
 
@@ -64,6 +65,7 @@ int Child(const std::string& part, const fs::path& dataDir) {
         zumbra::PlatformOptions po;
         po.mode = zumbra::PlatformOptions::Mode::Offscreen;
         po.vsync = false;
+        zumbra::game::RegisterGameShaders(session.engine().renderer().shaders());
         platform = zumbra::Platform::Create(session.engine(), po, &error);
         if (!platform) {
             std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());

@@ -13,7 +13,9 @@
 #include "engine/device/SystemBrowser.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "game/visual/GameLook.h"
+#include "game/visual/GameShaders.h"
 #include "game/core/GameSettings.h"
 #include "game/visual/GameSounds.h"
 #include "game/visual/Visuals.h"
@@ -65,6 +67,7 @@ int RunWindowPlay() {
     std::string error;
     PlatformOptions po;
     po.mode = PlatformOptions::Mode::Window;
+    game::RegisterGameShaders(session.engine().renderer().shaders());  // built once, with the renderer
     auto platform = Platform::Create(session.engine(), po, &error);
     if (!platform) {
         session.Abandon();
@@ -101,6 +104,7 @@ std::unique_ptr<OffscreenView> OffscreenView::Attach(GameSession& session, std::
     PlatformOptions po;
     po.mode = PlatformOptions::Mode::Offscreen;
     po.vsync = false;
+    game::RegisterGameShaders(session.engine().renderer().shaders());  // built once, with the renderer
     v->platform_ = Platform::Create(session.engine(), po, error);
     if (!v->platform_) return nullptr;
     Platform& p = *v->platform_;

@@ -105,7 +105,8 @@ std::unique_ptr<Platform> Platform::Create(Engine& engine, const PlatformOptions
     PinGLDriver();
     if (!offscreen) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     std::string rerr;
-    auto renderer = GLRenderer::Create(&rerr);
+    // Built from the engine's shaders: what the game registered before is compiled once, here.
+    auto renderer = GLRenderer::Create(&rerr, engine.renderer().sharedShaders());
     if (!renderer) {
         if (error) *error = "renderer: " + rerr;
         return nullptr;

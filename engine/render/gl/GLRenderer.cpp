@@ -66,7 +66,9 @@ GLRenderer::~GLRenderer() {
     impl_->res.Release();
 }
 
-std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) {
+std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) { return Create(error, nullptr); }
+
+std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error, std::shared_ptr<ShaderLibrary> library) {
     if (epoxy_gl_version() < 33) {
         if (error)
             *error = fmt::format("OpenGL 3.3 is needed, the context has {}.{}", epoxy_gl_version() / 10,
@@ -74,6 +76,7 @@ std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) {
         return nullptr;
     }
     std::unique_ptr<GLRenderer> r(new GLRenderer());
+    r->UseShaders(std::move(library));
     Impl& im = *r->impl_;
     if (!im.shaders.Build(r->shaders(), error)) return nullptr;
     if (!im.res.Init()) {

@@ -17,6 +17,8 @@ class GLRenderer final : public IRenderer {
 public:
     // Needs a current GL 3.3 core context (the platform makes one). Null and a message on failure.
     static std::unique_ptr<GLRenderer> Create(std::string* error);
+    // The same, drawing with `library` (the engine's, so what is registered already is built once).
+    static std::unique_ptr<GLRenderer> Create(std::string* error, std::shared_ptr<ShaderLibrary> library);
     ~GLRenderer() override;
 
     void BeginFrame(const Camera* camera, int width, int height) override;
