@@ -4,16 +4,36 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Engine.h"
 #include "engine/core/EngineContext.h"
+#include "engine/core/Time.h"
+#include "engine/native/NativeBridge.h"
+#include "engine/native/NativePlugins.h"
+#include "engine/native/StandInCalls.h"
+#include "engine/native/StandInTimers.h"
+#include "engine/net/HttpClient.h"
 
 namespace zumbra {
 
 namespace {
 
-// The values of one engine context.
+constexpr std::string_view kStandIn = "remoteConfig";
+
+// The values of one engine context, and the device's plug-in.
 struct State {
     RemoteConfigPlugin::Values values;
     Event<> valuesUpdated;
+    RemoteConfigPluginSettings settings;
+    RemoteConfigPlugin::Values served;
+    std::optional<std::string> servedText;
+    std::shared_ptr<NativeObject> receiver;
+    bool initialized = false;
+    int minimumInterval = 0;
+    std::optional<double> lastSuccess;  // real time of the last fetch that reached the backend
+    int answered = 0, cached = 0;
+    std::unique_ptr<HttpClient> http;
+    // Destroyed before the rest: its worker must not deliver into a dying state.
+    ~State() { http.reset(); }
 };
 
 State& S() {
@@ -109,6 +129,145 @@ bool RemoteConfigPlugin::LoadJsonFile(const std::filesystem::path& path, std::st
 
 Event<>& RemoteConfigPlugin::onValuesUpdated() {
     return S().valuesUpdated;
+}
+
+}  // namespace zumbra
+
+namespace zumbra {
+
+namespace {
+
+double RealNow() {
+    return Engine::Current() ? Time::realtimeSinceStartup() : 0.0;
+}
+
+void Answer(std::string method, std::vector<std::string> arguments = {}) {
+    State& s = S();
+    std::weak_ptr<NativeObject> receiver = s.receiver;
+    StandInTimers::After(s.settings.latency, [receiver, method = std::move(method), arguments = std::move(arguments)] {
+        if (auto r = receiver.lock()) r->Call(method, arguments);
+    });
+}
+
+}  // namespace
+
+void RemoteConfigPlugin::Configure(const RemoteConfigPluginSettings& settings) {
+    S().settings = settings;
+}
+
+const RemoteConfigPluginSettings& RemoteConfigPlugin::settings() {
+    return S().settings;
+}
+
+void RemoteConfigPlugin::Serve(const Values& values) {
+    State& s = S();
+    s.served = values;
+    s.servedText.reset();
+}
+
+void RemoteConfigPlugin::ServeText(std::string text) {
+    S().servedText = std::move(text);
+}
+
+bool RemoteConfigPlugin::ServeJsonFile(const std::filesystem::path& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path.string());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        SetError(error, path.string() + ": expected a JSON object of key -> text");
+        return false;
+    }
+    Values values;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!it.value().is_string()) {
+            SetError(error, path.string() + ": value of \"" + it.key() + "\" is not a string");
+            return false;
+        }
+        values.emplace(it.key(), it.value().get<std::string>());
+    }
+    Serve(values);
+    return true;
+}
+
+bool RemoteConfigPlugin::IsInstalled() {
+    return S().settings.installed;
+}
+
+bool RemoteConfigPlugin::Initialize(int minimumFetchIntervalSeconds, std::shared_ptr<NativeObject> receiver) {
+    State& s = S();
+    if (!s.settings.installed) return false;
+    StandInCalls::Record(kStandIn, "initialize", std::to_string(minimumFetchIntervalSeconds));
+    s.receiver = std::move(receiver);
+    s.minimumInterval = minimumFetchIntervalSeconds < 0 ? 0 : minimumFetchIntervalSeconds;
+    if (s.settings.failInitialize) {
+        Answer("OnInitializeFailed");
+        return true;
+    }
+    s.initialized = true;
+    Answer("OnInitializeSucceeded");
+    return true;
+}
+
+bool RemoteConfigPlugin::Fetch() {
+    State& s = S();
+    if (!s.settings.installed || !s.initialized) return false;
+    const double now = RealNow();
+    const bool fromCache = s.lastSuccess && now - *s.lastSuccess < s.minimumInterval;
+    StandInCalls::Record(kStandIn, "fetch", fromCache ? "cached" : "");
+    if (fromCache) {
+        ++s.cached;
+        Answer("OnFetchSucceeded");
+        return true;
+    }
+    if (s.settings.failFetch) {
+        Answer("OnFetchFailed");
+        return true;
+    }
+    ++s.answered;
+    if (!s.settings.serverUrl.empty()) {
+        if (!s.http) s.http = std::make_unique<HttpClient>([](std::function<void()> f) { NativeBridge::Post(std::move(f)); });
+        HttpRequest request;
+        request.url = s.settings.serverUrl;
+        request.timeoutMs = 10000;
+        std::weak_ptr<NativeObject> receiver = s.receiver;
+        s.http->Send(std::move(request), [receiver, now](const HttpResponse& response) {
+            State& st = S();
+            if (response.ok()) {
+                st.lastSuccess = now;
+                st.servedText = response.body;
+                Answer("ConfigJsonReceiver", {response.body});
+            } else {
+                Answer("OnFetchFailed");
+            }
+        });
+        return true;
+    }
+    s.lastSuccess = now;
+    if (s.servedText) {
+        Answer("ConfigJsonReceiver", {*s.servedText});
+    } else {
+        // The fetched set becomes readable when the answer arrives.
+        std::weak_ptr<NativeObject> receiver = s.receiver;
+        Values served = s.served;
+        StandInTimers::After(s.settings.latency, [receiver, served = std::move(served)] {
+            SetValues(served);
+            if (auto r = receiver.lock()) r->Call("OnFetchSucceeded", {});
+        });
+    }
+    return true;
+}
+
+int RemoteConfigPlugin::fetchesAnswered() {
+    return S().answered;
+}
+
+int RemoteConfigPlugin::fetchesFromCache() {
+    return S().cached;
 }
 
 }  // namespace zumbra
