@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -72,12 +73,15 @@ Files MakeFiles(const fs::path& root, const std::string& base) {
 
 // Seconds for the cache to download every file (a fresh version each round, so nothing is cached).
 std::vector<double> mainThreadBusy;  // seconds spent in main-thread callbacks, per cache round
+std::vector<double> lastHandOff;     // seconds from the start to the last event sent to the main thread
+std::atomic<std::int64_t> lastPostNs{0};
 
 std::mutex wakeMutex;
 std::condition_variable wake;
 bool woken = false;
 
 void PostToMainThread(std::function<void()> call) {
+    lastPostNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
     vornix::ThreadUtility::ExecuteOnMainThread(std::move(call));
     {
         std::lock_guard lock(wakeMutex);
@@ -116,6 +120,10 @@ double RunCache(const Files& files, std::uint32_t version, int pumpMs) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     mainThreadBusy.push_back(busy);
+    lastHandOff.push_back(double(lastPostNs.load() - std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                         start.time_since_epoch())
+                                                         .count()) /
+                          1e9);
     assets->Deinitialize();
     if (failed) std::fprintf(stderr, "cache: %d downloads failed\n", failed);
     return failed ? -1 : seconds;
@@ -237,8 +245,9 @@ int main(int argc, char** argv) {
     const double sequentialRate = mb / Median(curlSequential);
     std::printf("asset download: %d files, %.1f MB, median of %d rounds, main-thread pump every %d ms\n", kFiles, mb,
                 rounds, pumpMs);
-    std::printf("  cache (3 at once)            %8.1f MB/s  (%.3f s, of which %.3f s in main-thread callbacks)\n",
-                cacheRate, Median(cache), Median(mainThreadBusy));
+    std::printf("  cache (3 at once)            %8.1f MB/s  (%.3f s, of which %.3f s in main-thread callbacks; "
+                "the last file was handed to the main thread after %.3f s)\n",
+                cacheRate, Median(cache), Median(mainThreadBusy), Median(lastHandOff));
     std::printf("  curl --parallel-max 3        %8.1f MB/s  (%.3f s)\n", parallelRate, Median(curlParallel));
     std::printf("  curl, one file after another %8.1f MB/s  (%.3f s)\n", sequentialRate, Median(curlSequential));
     const double ratio = cacheRate / parallelRate;

@@ -1,6 +1,7 @@
 #include "framework/assets/AssetFileDownloadRequest.h"
 
 #include <system_error>
+#include <utility>
 
 #include "framework/assets/FileDownloadRequest.h"
 #include "framework/core/Log.h"
@@ -98,6 +99,7 @@ void AssetFileDownloadRequest::StartDownload(ProgressCallback progressChangedTo,
     successCallback_ = std::move(succeeded);
     failureCallback_ = std::move(failed);
     if (!cache_.Resolve(relativeSavePath_)) {
+        if (auto ended = std::exchange(fileDownloadRequest_->onEndedInWorker, {})) ended();
         Fail(AssetsRequestStatusCode::ResourceSaveFailed,
              "The cache path \"" + relativeSavePath_ + "\" is not inside the cache.");
         return;
@@ -115,6 +117,10 @@ void AssetFileDownloadRequest::StartDownload(ProgressCallback progressChangedTo,
     fileDownloadRequest_->succeeded.Subscribe([self] { self->OnDownloadSucceeded(); });
     fileDownloadRequest_->failed.Subscribe([self] { self->OnDownloadFailed(); });
     fileDownloadRequest_->StartDownload();
+}
+
+void AssetFileDownloadRequest::SetEndedInWorker(std::function<void()> ended) {
+    fileDownloadRequest_->onEndedInWorker = std::move(ended);
 }
 
 void AssetFileDownloadRequest::CancelDownload() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ public:
     void StartDownload(ProgressCallback progressChangedTo, DownloadCallback succeeded, DownloadCallback failed);
     void CancelDownload();
     void Finalize(bool success);
+    // Runs once when the transfer is over, on its worker thread (see FileDownloadRequest::onEndedInWorker),
+    // or inside StartDownload when it is refused. Set before StartDownload.
+    void SetEndedInWorker(std::function<void()> ended);
 
     bool IsDone() const override { return isDone_; }
     bool IsSuccessful() const override { return isSuccessful_; }

@@ -22,6 +22,7 @@ struct AssetsDownloadQueue::State {
         float priority;
         std::uint64_t order;
         std::string url;
+        IAssetsService::TemporaryDownloadStart start;  // made ready when queued, run from any thread
     };
 
     std::shared_ptr<IAssetsService> assets;
@@ -32,7 +33,7 @@ struct AssetsDownloadQueue::State {
     std::vector<Waiting> queue;
     std::uint64_t nextOrder = 0;
     int maximumActiveDownloads = 3;
-    int activeDownloads = 0;  // main thread only
+    int activeDownloads = 0;
 
     std::vector<Waiting>::iterator Next() {
         return std::min_element(queue.begin(), queue.end(), [](const Waiting& a, const Waiting& b) {
@@ -57,6 +58,7 @@ AssetsDownloadQueue::~AssetsDownloadQueue() {
 void AssetsDownloadQueue::QueueAssetDownload(const std::string& url, float priority, Done done) {
     std::optional<std::filesystem::path> readyPath;
     bool answerNow = false;
+    bool isNew = false;
     {
         std::lock_guard lock(state_->requestLock);
         auto it = state_->requests.find(url);
@@ -79,25 +81,25 @@ void AssetsDownloadQueue::QueueAssetDownload(const std::string& url, float prior
             request.remoteUrl = url;
             if (done) request.waiting.push_back(std::move(done));
             state_->requests.emplace(url, std::move(request));
-            state_->queue.push_back({priority, state_->nextOrder++, url});
+            isNew = true;
         }
     }
     if (answerNow && done) done(url, readyPath);
+    if (isNew) {
+        // Made ready now, on the main thread, so any thread can start it; a copy in the cache
+        // answers inside this call and takes no place in the queue.
+        auto start = Prepare(state_, url);
+        std::lock_guard lock(state_->requestLock);
+        auto it = state_->requests.find(url);
+        if (start && it != state_->requests.end() && !it->second.localUrl && !it->second.failed)
+            state_->queue.push_back({priority, state_->nextOrder++, url, std::move(start)});
+    }
     ProcessNextQueueElement(state_);
 }
 
-void AssetsDownloadQueue::ProcessNextQueueElement(const std::shared_ptr<State>& state) {
-    std::string url;
-    {
-        std::lock_guard lock(state->requestLock);
-        if (state->activeDownloads >= state->maximumActiveDownloads || state->queue.empty()) return;
-        auto next = state->Next();
-        url = next->url;
-        state->queue.erase(next);
-        state->requests[url].isBeingDownloaded = true;
-        ++state->activeDownloads;
-    }
-    if (!state->assets) return;
+IAssetsService::TemporaryDownloadStart AssetsDownloadQueue::Prepare(const std::shared_ptr<State>& state,
+                                                                   const std::string& url) {
+    if (!state->assets) return [](std::function<void()>) {};  // nothing to download with: it never ends
     std::weak_ptr<State> weak = state;
     // Completions are matched by the URL asked for, which redirects do not change.
     auto finished = [weak, url](const std::optional<std::filesystem::path>& localPath) {
@@ -112,16 +114,15 @@ void AssetsDownloadQueue::ProcessNextQueueElement(const std::shared_ptr<State>& 
             } else {
                 it->second.localUrl = localPath;
                 it->second.failed = !localPath;
+                it->second.isBeingDownloaded = false;
                 waiting.swap(it->second.waiting);
             }
-            --state->activeDownloads;
         }
         for (auto& done : waiting) {
             if (done) done(url, localPath);
         }
-        ProcessNextQueueElement(state);
     };
-    state->assets->DownloadTemporaryResource(
+    return state->assets->PrepareTemporaryResourceDownload(
         url, state->resourceVersion, {},
         [finished](const std::shared_ptr<IAssetFileDownloadRequest>& request) {
             Log::InfoFormat("[Assets] Received asset {0} {1}", request->FileUrl(), request->DestinationPath().string());
@@ -131,6 +132,30 @@ void AssetsDownloadQueue::ProcessNextQueueElement(const std::shared_ptr<State>& 
             Log::ErrorFormat("[Assets] Could not download asset {0}", request ? request->FileUrl() : url);
             finished(std::nullopt);
         });
+}
+
+void AssetsDownloadQueue::ProcessNextQueueElement(const std::shared_ptr<State>& state) {
+    // Any thread: the end of a transfer starts the next one on the transfer's own thread.
+    IAssetsService::TemporaryDownloadStart start;
+    {
+        std::lock_guard lock(state->requestLock);
+        if (state->activeDownloads >= state->maximumActiveDownloads || state->queue.empty()) return;
+        auto next = state->Next();
+        start = std::move(next->start);
+        state->requests[next->url].isBeingDownloaded = true;
+        state->queue.erase(next);
+        ++state->activeDownloads;
+    }
+    std::weak_ptr<State> weak = state;
+    start([weak] {
+        auto state = weak.lock();
+        if (!state) return;
+        {
+            std::lock_guard lock(state->requestLock);
+            --state->activeDownloads;
+        }
+        ProcessNextQueueElement(state);
+    });
 }
 
 bool AssetsDownloadQueue::IsQueued(std::string_view url) const {

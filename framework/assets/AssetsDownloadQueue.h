@@ -14,7 +14,8 @@ class IAssetsService;
 // Downloads remote files as temporary resources, a few at a time: the smallest priority value
 // leaves the wait queue first (insertion order among equals), a URL asked for again while it waits
 // has its priority halved, and one URL is downloaded once however many ask for it (later askers
-// get the path at once). Each queueing and each completion starts at most one more download.
+// get the path at once). Each queueing and each end of a transfer starts at most one more download;
+// the end starts it on the transfer's thread, so the next file does not wait for a frame.
 // Finished and failed URLs are remembered for the life of the queue; failures are not retried.
 // Main thread; the lists are locked, and no callback runs while the lock is held.
 class AssetsDownloadQueue {
@@ -43,6 +44,8 @@ public:
 private:
     struct State;
     static void ProcessNextQueueElement(const std::shared_ptr<State>& state);
+    static std::function<void(std::function<void()>)> Prepare(const std::shared_ptr<State>& state,
+                                                               const std::string& url);
     std::shared_ptr<State> state_;
 };
 

@@ -387,23 +387,40 @@ void AssetsService::Load(const std::shared_ptr<AssetRequest>& request, std::stri
 
 void AssetsService::DownloadTemporaryResource(std::string_view url, std::uint32_t version, ProgressCallback progress,
                                               DownloadCallback succeeded, DownloadCallback failed) {
+    if (auto start = PrepareTemporaryResourceDownload(url, version, std::move(progress), std::move(succeeded),
+                                                      std::move(failed)))
+        start({});
+}
+
+IAssetsService::TemporaryDownloadStart AssetsService::PrepareTemporaryResourceDownload(
+    std::string_view url, std::uint32_t version, ProgressCallback progress, DownloadCallback succeeded,
+    DownloadCallback failed) {
     if (url.empty()) {
         Log::ErrorFormat("Invalid url `{0}`.", std::string(url));
         if (progress) progress(1);
         if (failed) failed(nullptr);
-        return;
+        return {};
     }
     const auto cached = cache_.GetCachedFilePathForUrl(url, version);
     if (cached.upToDate) {
         cache_.TouchFile(*cached.path);
         if (progress) progress(1);
         if (succeeded) succeeded(AssetFileDownloadRequest::Finished(std::string(url), *cached.path, true, cache_));
-        return;
+        return {};
     }
     Log::InfoFormat("Downloading resource \"{0}\" from remote server...", std::string(url));
-    auto download = std::make_shared<AssetFileDownloadRequest>(
-        std::string(url), AssetsUtility::GetTemporaryCachePathForUrl(url), version, Timeout(), cache_);
-    loader_.DownloadFromRemote(download, std::move(progress), std::move(succeeded), std::move(failed));
+    const std::string path = AssetsUtility::GetTemporaryCachePathForUrl(url);
+    auto download = std::make_shared<AssetFileDownloadRequest>(std::string(url), path, version, Timeout(), cache_);
+    if (!cache_.Resolve(path)) {
+        // Refused here, on the main thread, where its failure is heard.
+        loader_.DownloadFromRemote(download, std::move(progress), std::move(succeeded), std::move(failed));
+        return {};
+    }
+    return [download, progress = std::move(progress), succeeded = std::move(succeeded),
+            failed = std::move(failed)](std::function<void()> ended) mutable {
+        download->SetEndedInWorker(std::move(ended));
+        download->StartDownload(std::move(progress), std::move(succeeded), std::move(failed));
+    };
 }
 
 bool AssetsService::IsTemporaryResourceUpToDate(std::string_view url, std::uint32_t version) {

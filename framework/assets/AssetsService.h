@@ -62,6 +62,10 @@ public:
     void DownloadTemporaryResource(std::string_view url, std::uint32_t resourceVersion,
                                    ProgressCallback progressChangedTo, DownloadCallback succeeded,
                                    DownloadCallback failed) override;
+    TemporaryDownloadStart PrepareTemporaryResourceDownload(std::string_view url, std::uint32_t resourceVersion,
+                                                            ProgressCallback progressChangedTo,
+                                                            DownloadCallback succeeded,
+                                                            DownloadCallback failed) override;
     bool IsTemporaryResourceUpToDate(std::string_view url, std::uint32_t resourceVersion) override;
     void DeleteTemporaryResource(std::string_view url) override;
     std::optional<std::filesystem::path> GetCachedTemporaryResourcePath(std::string_view url) override;

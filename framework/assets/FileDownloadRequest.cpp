@@ -166,6 +166,7 @@ void FileDownloadRequest::StartDownload() {
 
     std::error_code ec;
     if (!OverwriteIfExists && fs::exists(destination, ec)) {
+        if (onEndedInWorker) onEndedInWorker();
         deliver([self, destination] {
             self->Complete(FileDownloaderStatusCode::FileAlreadyExist,
                            fmt::format("Destination target file ({0}) exists. Set OverwriteIfExists to true, if you "
@@ -194,8 +195,10 @@ void FileDownloadRequest::StartDownload() {
             return !ec;
         };
     }
-    auto onDone = [self, deliver, partial, place = std::move(place)](const zumbra::HttpResponse& response) {
+    auto onDone = [self, deliver, partial, place = std::move(place),
+                   ended = onEndedInWorker](const zumbra::HttpResponse& response) {
         auto ending = std::make_shared<Ending>(Conclude(response, partial, place));
+        if (ended) ended();
         deliver([self, ending] {
             self->Complete(ending->code, std::move(ending->error), ending->httpStatus, std::move(ending->headers));
         });

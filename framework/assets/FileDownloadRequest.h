@@ -49,6 +49,10 @@ public:
     // must not touch main-thread state.
     std::function<bool(const std::filesystem::path& partialFile, const std::string& contentType, std::string& error)>
         onSavedInWorker;
+    // Runs once when the transfer is over (its file placed or removed), on the transfer's worker
+    // thread, before the events go to the main thread: a queue starts its next download here
+    // instead of a frame later. Set before StartDownload; it must not touch main-thread state.
+    std::function<void()> onEndedInWorker;
 
     zumbra::Event<float> progressChangedTo;  // 0..1; subscribe before StartDownload
     zumbra::Event<> succeeded;

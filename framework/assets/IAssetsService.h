@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,17 @@ public:
     virtual void DownloadTemporaryResource(std::string_view url, std::uint32_t resourceVersion,
                                            ProgressCallback progressChangedTo, DownloadCallback succeeded,
                                            DownloadCallback failed) = 0;
+    // The same download made ready on the main thread and started later from any thread, so a
+    // download queue starts its next file the moment a transfer ends rather than a frame later.
+    // The callbacks come as above, on the main thread; the start is given what runs once on the
+    // transfer's thread when it is over. None when the answer came already, inside the call (a copy
+    // in the cache, an empty URL, a name the cache refuses).
+    using TemporaryDownloadStart = std::function<void(std::function<void()> endedInWorker)>;
+    virtual TemporaryDownloadStart PrepareTemporaryResourceDownload(std::string_view url,
+                                                                    std::uint32_t resourceVersion,
+                                                                    ProgressCallback progressChangedTo,
+                                                                    DownloadCallback succeeded,
+                                                                    DownloadCallback failed) = 0;
     virtual bool IsTemporaryResourceUpToDate(std::string_view url, std::uint32_t resourceVersion) = 0;
     virtual void DeleteTemporaryResource(std::string_view url) = 0;
     // None when the cache has no metadata for the URL.

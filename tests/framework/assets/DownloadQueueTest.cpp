@@ -61,6 +61,8 @@ TEST_F(ThreadDownloadQueue, AtMostThreeRunAndEachEndStartsTheNextByPriority) {
     EXPECT_EQ(Held({"d"}), 0) << "e (2) goes before d (3)";
     EXPECT_EQ(Held(names), 3);
     EXPECT_EQ(queue_->ActiveDownloads(), 3);
+    // The next file starts as the transfer ends; the main thread hears of a's end at its next turn.
+    ASSERT_TRUE(PumpUntil([&] { return done_.count(Url(PathOf("a"))) == 1; }));
     EXPECT_TRUE(done_[Url(PathOf("a"))]);
 
     for (const auto& n : names) server_.Release(PathOf(n));
@@ -71,6 +73,26 @@ TEST_F(ThreadDownloadQueue, AtMostThreeRunAndEachEndStartsTheNextByPriority) {
         EXPECT_EQ(zumbra::testing::ReadFile(*done_[Url(PathOf(n))]), "video " + n);
         EXPECT_EQ(Requested(n), 1) << n;
     }
+}
+
+TEST_F(ThreadDownloadQueue, TheEndOfATransferStartsTheNextWithoutWaitingForTheMainThread) {
+    queue_ = std::make_unique<AssetsDownloadQueue>(service_);
+    queue_->SetMaximumActiveDownloads(1);
+    server_.Hold(PathOf("a"));
+    server_.Hold(PathOf("b"));
+    queue_->QueueAssetDownload(Url(PathOf("a")), 2, Record());
+    queue_->QueueAssetDownload(Url(PathOf("b")), 2, Record());
+    ASSERT_TRUE(PumpUntil([&] { return Held({"a"}) == 1; }));
+    server_.Release(PathOf("a"));
+    // No main-thread turn: a game that runs its frames slowly still keeps its downloads going.
+    ASSERT_TRUE(zumbra::testing::PumpUntil([&] { return Held({"b"}) == 1; }, [] {}));
+    EXPECT_TRUE(done_.empty()) << "the callbacks still wait for the main thread";
+    EXPECT_EQ(queue_->ActiveDownloads(), 1);
+    server_.Release(PathOf("b"));
+    ASSERT_TRUE(PumpUntil([&] { return done_.size() == 2; }));
+    EXPECT_TRUE(done_[Url(PathOf("a"))]);
+    EXPECT_TRUE(done_[Url(PathOf("b"))]);
+    EXPECT_EQ(queue_->ActiveDownloads(), 0);
 }
 
 TEST_F(ThreadDownloadQueue, ASharedUrlIsFetchedOnceIntoOneFile) {
