@@ -59,7 +59,8 @@ bool AdQueue::QueueNextAdForDownload() {
                 (!hostReady && downloads_->HasFailed(ad->remoteHostAssetUrl)))
                 continue;
             auto queue = [&](const std::string& url, bool isContent) {
-                if (downloads_->IsQueued(url)) return false;
+                // Waiting for another ad already: this one hears of it too, and it does not count.
+                if (downloads_->AttachToWaiting(url, isContent, ad)) return false;
                 const auto result = downloads_->Enqueue(url, isContent, ad, kPrefetchPriority);
                 return result == AssetsDownloadManager::QueueResult::Enqueued;
             };

@@ -70,9 +70,10 @@ AssetsDownloadManager::QueueResult AssetsDownloadManager::Enqueue(const std::str
     std::lock_guard lock(requestLock_);
     if (auto it = requests_.find(remoteUrl); it != requests_.end()) {
         AssetRequest& request = *it->second;
-        const bool known = std::any_of(request.elements.begin(), request.elements.end(),
-                                       [&](const std::weak_ptr<AdData>& e) { return e.lock() == adData; });
-        if (adData && !known) request.elements.push_back(adData);
+        const bool known = std::any_of(request.elements.begin(), request.elements.end(), [&](const auto& e) {
+            return e.first.lock() == adData && e.second == isContent;
+        });
+        if (adData && !known) request.elements.emplace_back(adData, isContent);
         if (!request.localUrl.empty()) {
             if (adData) adData->SetLocalAssetUrl(isContent, request.localUrl);
             return QueueResult::AlreadyLocal;
@@ -91,10 +92,23 @@ AssetsDownloadManager::QueueResult AssetsDownloadManager::Enqueue(const std::str
     auto request = std::make_shared<AssetRequest>();
     request->remoteUrl = remoteUrl;
     request->isContent = isContent;
-    if (adData) request->elements.push_back(adData);
+    if (adData) request->elements.emplace_back(adData, isContent);
     requests_.emplace(remoteUrl, request);
     queue_.push_back({priority, nextOrder_++, std::move(request)});
     return QueueResult::Enqueued;
+}
+
+bool AssetsDownloadManager::AttachToWaiting(const std::string& url, bool isContent,
+                                            const std::shared_ptr<AdData>& adData) {
+    std::lock_guard lock(requestLock_);
+    auto w = FindWaiting(url);
+    if (w == queue_.end()) return false;
+    auto& elements = w->request->elements;
+    const bool known = std::any_of(elements.begin(), elements.end(), [&](const auto& e) {
+        return e.first.lock() == adData && e.second == isContent;
+    });
+    if (adData && !known) elements.emplace_back(adData, isContent);
+    return true;
 }
 
 void AssetsDownloadManager::ProcessNextQueueElement() {
@@ -142,8 +156,8 @@ void AssetsDownloadManager::OnSucceeded(const std::string& fileUrl,
             AssetRequest& request = *it->second;
             request.localUrl = path;
             request.isBeingDownloaded = false;
-            for (const auto& element : request.elements)
-                if (auto ad = element.lock()) ad->SetLocalAssetUrl(request.isContent, path);
+            for (const auto& [element, isContent] : request.elements)
+                if (auto ad = element.lock()) ad->SetLocalAssetUrl(isContent, path);
         }
         --activeDownloads_;
         ++succeeded_;

@@ -63,6 +63,9 @@ public:
     // Starts the next waiting request when fewer than MaximumActiveDownloads run.
     void ProcessNextQueueElement();
 
+    // An ad that needs a file already waiting to start hears of it too, without moving it up; false
+    // when url is not waiting.
+    bool AttachToWaiting(const std::string& url, bool isContent, const std::shared_ptr<AdData>& adData);
     // True only while a request for url waits to start.
     bool IsQueued(const std::string& url) const;
     bool IsInFlight(const std::string& url) const;
@@ -92,7 +95,8 @@ private:
         bool isContent = false;
         bool isBeingDownloaded = false;
         bool failed = false;
-        std::vector<std::weak_ptr<AdData>> elements;
+        // Every ad waiting for the file, with the role it has for that ad (its creative or its page).
+        std::vector<std::pair<std::weak_ptr<AdData>, bool>> elements;
     };
     struct Waiting {
         float priority;

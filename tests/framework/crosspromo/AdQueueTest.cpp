@@ -159,6 +159,27 @@ TEST_F(AdQueueTest, OneUrlServesEveryAdThatAsksForIt) {
     EXPECT_EQ(source->started.size(), 1u);
 }
 
+TEST_F(AdQueueTest, AFileWaitingForOneUnitReachesTheAdOfAnotherThatNeedsIt) {
+    // An interstitial and a rewarded ad of one promoted app share their page; the page still waits
+    // (one download at a time) when the second unit's prefetch asks for it.
+    downloads->SetMaximumActiveDownloads(1);
+    auto interstitial = Ad("app", "http://h/promo.png", "http://h/promo.html");
+    auto rewarded = Ad("app", "http://h/promo.png", "http://h/promo.html");
+    auto interstitials = Queue({interstitial});
+    auto rewardeds = Queue({rewarded});
+    interstitials->StartDownloadingAssets(1);
+    ASSERT_TRUE(downloads->IsQueued("http://h/promo.html"));
+    rewardeds->StartDownloadingAssets(1);
+    source->Finish("http://h/promo.png");
+    source->Finish("http://h/promo.html");
+    EXPECT_EQ(source->Urls(), (std::vector<std::string>{"http://h/promo.png", "http://h/promo.html"}));
+    for (const auto& ad : {interstitial, rewarded}) {
+        EXPECT_EQ(ad->localContentAssetUrl(), "/cache/promo.png");
+        EXPECT_EQ(ad->localHostAssetUrl(), "/cache/promo.html") << "the page reaches both ads";
+    }
+    EXPECT_EQ(rewardeds->GetNextReadyQueueElement(true, true), rewarded);
+}
+
 TEST_F(AdQueueTest, AtMostThreeRunAndEachCompletionStartsTheNextByPriorityThenOrder) {
     downloads->SetMaximumActiveDownloads(3);
     auto ad = Ad("a", "", "");
