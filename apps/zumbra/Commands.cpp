@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
 #include "engine/device/DeviceLocale.h"
+#include "engine/ui/Canvas.h"
 #include "engine/input/Input.h"
 #include "engine/native/RemoteConfigPlugin.h"
 #include "game/main/GameBehaviours.h"
@@ -55,6 +57,7 @@ struct ScriptStep {
     int frames = 0;
     std::optional<glm::vec2> joystick;
     std::optional<glm::vec2> touch;  // a finger held at this screen point (pixels, origin bottom left)
+    std::optional<std::string> tap;  // a named on-screen button pressed and released
 };
 
 std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
@@ -71,7 +74,7 @@ std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
         };
         if (!s.is_object()) throw bad("must be an object like {\"frames\": 60, \"joystick\": [1, 0]}");
         for (auto it = s.begin(); it != s.end(); ++it)
-            if (it.key() != "frames" && it.key() != "joystick" && it.key() != "touch")
+            if (it.key() != "frames" && it.key() != "joystick" && it.key() != "touch" && it.key() != "tap")
                 throw bad(fmt::format("unknown key \"{}\"", it.key()));
         ScriptStep step;
         if (!s.contains("frames") || !s["frames"].is_number_integer() || s["frames"].get<long long>() < 0 ||
@@ -93,6 +96,13 @@ std::vector<ScriptStep> ReadScript(const std::filesystem::path& file) {
         step.joystick = pair("joystick");
         step.touch = pair("touch");
         if (step.joystick && step.touch) throw bad("a step takes \"joystick\" or \"touch\", not both");
+        if (s.contains("tap")) {
+            if (!s["tap"].is_string() || s["tap"].get<std::string>().empty())
+                throw bad("\"tap\" must be the name of a button, like \"SettingsButton\"");
+            if (step.joystick || step.touch) throw bad("a step takes \"tap\" alone, without \"joystick\" or \"touch\"");
+            if (step.frames < 1) throw bad("a \"tap\" step needs at least 1 frame");
+            step.tap = s["tap"].get<std::string>();
+        }
         steps.push_back(step);
     }
     return steps;
@@ -207,6 +217,25 @@ int RunSim(const std::vector<std::string>& args) {
         run(n);
     };
     for (const auto& step : steps) {
+        if (step.tap) {
+            // A press and release on the button's frame, both seen by the canvases next frame.
+            int n = step.frames;
+            if (fingerDown) {
+                frames(1, std::nullopt);  // the held finger lifts first
+                n = std::max(1, n - 1);
+            }
+            const auto point = Canvas::TapPoint(session.engine(), *step.tap);
+            if (!point) {
+                session.Abandon();
+                fmt::print(stderr, "zumbra sim: step {}: no button \"{}\" on screen to tap (on screen: {})\n",
+                           &step - steps.data(), *step.tap, fmt::join(Canvas::TappableButtons(session.engine()), ", "));
+                return 2;
+            }
+            input.QueuePointer({0, PointerPhase::Down, *point});
+            input.QueuePointer({0, PointerPhase::Up, *point});
+            frames(n, std::nullopt);
+            continue;
+        }
         if (!step.touch) {
             frames(step.frames, step.joystick);
             continue;

@@ -10,6 +10,7 @@
 #include "apps/zumbra/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
+#include "engine/device/Haptics.h"
 #include "engine/device/SystemBrowser.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/platform/Platform.h"
@@ -75,6 +76,8 @@ int RunWindowPlay() {
         return 2;
     }
     Platform& p = *platform;
+    // Pulses rumble a connected game controller; all of them are recorded as well.
+    Haptics::Get().SetBackend(MakeControllerRumble());
     session.SetFrameDriver([&p](float dt) { return p.Frame(dt); });
     DressWorlds(session.engine());
     fmt::print("zumbra: playing in a window (video \"{}\", audio \"{}\"); data in {}\n", p.videoDriver(),

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/GameSession.h"
+#include "apps/zumbra/UiSnapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/storage/SettingsStore.h"
@@ -204,6 +205,7 @@ std::string SnapshotJson(GameSession& session) {
     }
     s["consent"] = consent;
     s["popup"] = PrivacyPopupPlugin::IsShowing();
+    s["ui"] = json::parse(UiSnapshotJson(engine));
     return s.dump(2);
 }
 

@@ -201,6 +201,8 @@ void Platform::PumpEvents() {
                     }
                 } else if (e.key.keysym.sym == SDLK_F12) {
                     in.QueueKey(Key::F12);
+                } else if (e.key.keysym.sym == SDLK_F3) {
+                    in.QueueKey(Key::F3);
                 } else if (e.key.keysym.sym == SDLK_SPACE) {
                     in.QueueKey(Key::Space);
                 } else {
@@ -297,6 +299,9 @@ bool Platform::SaveScreenshot(const std::filesystem::path& file) {
         fmt::print(stderr, "screenshot: nothing drawn yet\n");
         return false;
     }
+    // The screen is opaque: blended UI (a dimming overlay) leaves alpha below 1 in the buffer,
+    // which a picture viewer would show as see-through.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!stbi_write_png(file.string().c_str(), w, h, 4, rgba.data(), w * 4)) {

@@ -105,6 +105,7 @@ void Canvas::Walk(SceneObject& o, const glm::mat3& parentToScreen, const glm::ve
 }
 
 void Canvas::BuildBatch() {
+    if (Engine* e = scene().engine()) builtFrame_ = e->frameCount();
     UpdateScale();
     batch_.Clear();
     hits_.clear();
@@ -158,7 +159,10 @@ void Canvas::ProcessPointers(Engine& engine) {
     st.frame = engine.frameCount();
     auto& events = engine.input().pointerEvents();
     if (events.empty()) return;
+    LayOutUndrawn(engine);
     std::vector<Canvas*> canvases = engine.FindAll<Canvas>();
+    // A switched-off canvas (the heads-up display slid away) is not drawn and takes no pointers.
+    std::erase_if(canvases, [](Canvas* c) { return !c->isActiveAndEnabled(); });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
     for (PointerEvent& e : events) {
@@ -200,6 +204,54 @@ void Canvas::ProcessPointers(Engine& engine) {
                 break;
         }
     }
+}
+
+void Canvas::LayOutUndrawn(Engine& engine) {
+    for (Canvas* c : engine.FindAll<Canvas>())
+        if (c->builtFrame_ < engine.frameCount() - 1) c->BuildBatch();
+}
+
+namespace {
+std::vector<Canvas*> TopFirst(Engine& engine) {
+    std::vector<Canvas*> canvases = engine.FindAll<Canvas>();
+    std::erase_if(canvases, [](Canvas* c) { return !c->isActiveAndEnabled(); });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    return canvases;
+}
+}  // namespace
+
+Button* Canvas::ButtonAt(Engine& engine, const glm::vec2& screen) {
+    for (Canvas* c : TopFirst(engine))
+        if (Graphic* g = c->HitTest(screen)) return ButtonOf(g);
+    return nullptr;
+}
+
+std::optional<glm::vec2> Canvas::TapPoint(Engine& engine, std::string_view name) {
+    LayOutUndrawn(engine);
+    const glm::vec2 screen(float(engine.screenWidth()), float(engine.screenHeight()));
+    for (Button* b : engine.FindAll<Button>()) {
+        if (b->object().name() != name || !b->isActiveAndEnabled() || !b->interactable) continue;
+        const RectFrame* f = b->object().Get<RectFrame>();
+        if (!f) continue;
+        const glm::vec4 r = f->LocalRect();
+        const glm::vec2 p = glm::vec2(f->ScreenMatrix() * glm::vec3(r.x + r.z * 0.5f, r.y + r.w * 0.5f, 1.0f));
+        if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
+        if (ButtonAt(engine, p) == b) return p;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Canvas::TappableButtons(Engine& engine) {
+    LayOutUndrawn(engine);
+    std::vector<std::string> names;
+    for (Canvas* c : TopFirst(engine))
+        for (const Hit& h : c->hits_) {
+            Button* b = ButtonOf(h.graphic);
+            if (!b || std::find(names.begin(), names.end(), b->object().name()) != names.end()) continue;
+            if (TapPoint(engine, b->object().name())) names.push_back(b->object().name());
+        }
+    return names;
 }
 
 }  // namespace zumbra

@@ -1,6 +1,9 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -58,6 +61,16 @@ public:
 
     // Gives every canvas of the engine its pointer events now (normally an input hook does).
     static void ProcessPointers(Engine& engine);
+    // Lays out every canvas not drawn last frame (headless runs draw none), so hit tests see the
+    // frames where they are.
+    static void LayOutUndrawn(Engine& engine);
+    // The interactable button a tap at a screen point would press, or null.
+    static Button* ButtonAt(Engine& engine, const glm::vec2& screen);
+    // Where a tap presses the active button named `name`: the centre of its frame, when that is on
+    // the screen and the button is what a tap there hits. Empty otherwise.
+    static std::optional<glm::vec2> TapPoint(Engine& engine, std::string_view name);
+    // Names of the buttons a tap can press now, in drawing order.
+    static std::vector<std::string> TappableButtons(Engine& engine);
 
 private:
     void Walk(SceneObject& o, const glm::mat3& parentToScreen, const glm::vec4& parentRect);
@@ -73,6 +86,7 @@ private:
     int hookId_ = -1;
     Engine* hookEngine_ = nullptr;
     int lastQuads_ = 0;
+    long builtFrame_ = -2;
 };
 
 }  // namespace zumbra

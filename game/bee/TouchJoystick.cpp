@@ -86,6 +86,9 @@ void TouchJoystick::ProcessInput() {
     if (!isTouching) return;
     RectFrame* r = ring.get();
     glm::vec2 local = r ? r->ScreenToLocal(position) : position - ringCenter;
+    // A finger held where it went down does not steer: the ring's inverse placement leaves float
+    // dust of a ten-thousandth of a unit there.
+    if (glm::length(local) < 0.01f) local = glm::vec2(0.0f);
     const float len = glm::length(local);
     if (len > radius) {
         const glm::vec2 clamped = local / len * radius;

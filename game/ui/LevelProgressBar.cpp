@@ -24,11 +24,9 @@ void LevelProgressBar::SetProgressAndLevel(int currentExp, int targetExp, int ta
     if (Text* t = expLabel.get())
         t->text = GameUtil::FormatNumber(currentExp) + "/" + GameUtil::FormatNumber(targetExp);
     if (Text* t = levelLabel.get()) t->text = std::to_string(targetLevel);
-    if (RectFrame* f = progressBar.get()) {
-        // A target of 0 would divide by zero: show the bar full.
-        const float k = targetExp > 0 ? std::clamp(float(currentExp) / float(targetExp), 0.0f, 1.0f) : 1.0f;
-        f->sizeDelta.x = minimumBarWidth + (maxBarWidth_ - minimumBarWidth) * k;
-    }
+    // Remote values can make the target 0 (then the bar shows full) or the experience exceed it.
+    ratio_ = targetExp > 0 ? std::clamp(float(currentExp) / float(targetExp), 0.0f, 1.0f) : 1.0f;
+    if (RectFrame* f = progressBar.get()) f->sizeDelta.x = minimumBarWidth + (maxBarWidth_ - minimumBarWidth) * ratio_;
 }
 
 }  // namespace zumbra::game

@@ -23,11 +23,14 @@ public:
     void OnCreate() override;
     void SetProgressAndLevel(int currentExp, int targetExp, int targetLevel);
     float maxBarWidth() const { return maxBarWidth_; }
+    // How full the bar shows, 0 to 1.
+    float ratio() const { return ratio_; }
 
 private:
     void Init();
     bool initialized_ = false;
     float maxBarWidth_ = 0.0f;
+    float ratio_ = 0.0f;
 };
 
 }  // namespace zumbra::game

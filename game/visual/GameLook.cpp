@@ -6,24 +6,17 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "game/bee/Bee.h"
-#include "game/bee/TouchJoystick.h"
-#include "game/currency/BeeCurrencyVault.h"
 #include "game/currency/Currency.h"
 #include "game/currency/CurrencyLabel.h"
 #include "game/flowers/Flower.h"
 #include "game/core/GameContext.h"
 #include "game/core/GameUtil.h"
 #include "game/camera/WaterScaler.h"
-#include "game/core/PlayerData.h"
-#include "game/ui/LevelProgressBar.h"
-#include "game/ui/RVSmallPopup.h"
-#include "game/ui/UICounter.h"
 #include "game/visual/BeeArrowVisual.h"
 #include "game/visual/BeeModel.h"
 #include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/FlowerVisual.h"
 #include "game/visual/GameShaders.h"
-#include "game/ui/HudCanvas.h"
 #include "game/visual/IslandVisual.h"
 #include "game/visual/ItemModel.h"
 #include "game/visual/SeaVisual.h"
@@ -92,31 +85,7 @@ void GameLook::OnCreate() {
         model->showCompass = bool(bee->compassArrow);
         scene().CreateObject("BeeArrow", &object())->AddBehaviour<BeeArrowVisual>()->beeModel = model;
     }
-    HudCanvas hud = HudCanvas::Build(scene());
-    honey_ = hud.honey;
-    coins_ = hud.coins;
-    diamonds_ = hud.diamonds;
-    levelBar_ = hud.levelBar;
-    smallPopup_ = hud.smallPopup;
-    if (TouchJoystick* joystick = TouchJoystick::instance) joystick->SetImages(hud.joystickRing, hud.joystickHandle);
-    if (Bee* bee = Bee::instance; bee && bee->vault) {
-        Ref<UICounter> h = honey_, c = coins_, d = diamonds_;
-        bee->vault->onCounter = [h, c, d](Currency cur, int value, bool animate) {
-            UICounter* counter = cur == Currency::Honey   ? h.get()
-                                 : cur == Currency::Money ? c.get()
-                                                          : d.get();
-            if (!counter) return;
-            if (animate)
-                counter->SetCount(value);
-            else
-                counter->SetInitialValue(value);
-        };
-        bee->vault->RefreshCounters();
-    }
-}
-
-void GameLook::OnDestroy() {
-    if (Bee* bee = Bee::instance; bee && bee->vault) bee->vault->onCounter = nullptr;
+    // The heads-up display and the screens belong to the UI manager, headless runs included.
 }
 
 void GameLook::LateFrameUpdate() {
@@ -146,37 +115,8 @@ void GameLook::LateFrameUpdate() {
             }
         }
     }
-    // A bridge the bee presses against below its level asks for the level bar's hint; a
-    // video-locked bridge near its edge offers its video.
-    bool levelHint = false;
-    RVBridge* offer = nullptr;
-    for (Bridge* b : GameContext::Get().bridges) {
-        if (!b || !b->alive()) continue;
-        levelHint = levelHint || (b->locked && b->inNearbyList && b->levelHintShown);
-        if (auto* rv = dynamic_cast<RVBridge*>(b); rv && rv->videoPopupVisible) offer = rv;
-    }
-    if (LevelProgressBar* bar = levelBar_.get())
-        if (SceneObject* hint = bar->hintPanel.get(); hint && hint->activeSelf() != levelHint) hint->SetActive(levelHint);
-    if (RVSmallPopup* popup = smallPopup_.get()) {
-        if (offer) {
-            Ref<RVBridge> target(offer);
-            popup->SetVisibility(RVSmallPopupType::Lock, true, [target] {
-                if (target) target->WatchVideo();
-            });
-        } else if (popup->shown) {
-            popup->SetVisibility(RVSmallPopupType::Lock, false, nullptr);
-        }
-    }
     for (auto& p : flowers_)
         if (p.flower && p.visual) p.visual->petalsShown = p.flower->ShownPetals();
-    if (PlayerData* pd = PlayerData::instance; pd && levelBar_) {
-        if (pd->exp != shownExp_ || pd->expToNextLevel != shownTarget_ || pd->level != shownLevel_) {
-            shownExp_ = pd->exp;
-            shownTarget_ = pd->expToNextLevel;
-            shownLevel_ = pd->level;
-            levelBar_->SetProgressAndLevel(shownExp_, shownTarget_, shownLevel_);
-        }
-    }
 }
 
 }  // namespace zumbra::game
