@@ -10,6 +10,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "apps/zumbra/BeeSnapshot.h"
 #include "apps/zumbra/ConfigCommands.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/Options.h"
@@ -313,6 +314,7 @@ int RunBalance(const std::vector<std::string>& args) {
         out["exitPrice"] = gm->exits.empty() ? json(nullptr) : json(gm->exits.front()->exitPrice);
         out["priceMultiplier"] = game::EffectivePriceMultiplier(gm->worldBalance);
     }
+    out["helperBees"] = HelperBeeIntervalsJson();
     fmt::print("{}\n", out.dump(2));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "apps/zumbra/BeeSnapshot.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/UiSnapshot.h"
 #include "engine/core/Engine.h"
@@ -205,6 +206,7 @@ std::string SnapshotJson(GameSession& session) {
     }
     s["consent"] = consent;
     s["popup"] = PrivacyPopupPlugin::IsShowing();
+    AddBeeSnapshot(s);
     s["ui"] = json::parse(UiSnapshotJson(engine));
     return s.dump(2);
 }

@@ -24,6 +24,10 @@ public:
                                   SceneObject* hintPanel) = 0;
     // True while the camera tours: the bee takes no input.
     virtual bool BeeControlsBlocked() const = 0;
+    // The object objects made at run time (helper bees, symbols) hang under.
+    virtual SceneObject* WorldRoot() = 0;
+    // The camera flies over the world's exits; onFinished once it is back (never without exits).
+    virtual void ShowExit(std::function<void()> onFinished) = 0;
 };
 
 }  // namespace zumbra::game

@@ -32,6 +32,8 @@
 
 namespace zumbra::game {
 
+void RegisterBeeBehaviours();  // BeeBehaviours.cpp
+
 namespace {
 template <class T>
 void IslandFields(BehaviourRegistry::Fields<T> f) {
@@ -197,6 +199,7 @@ void RegisterGameBehaviours() {
     r.Register<GameOverlay>("GameOverlay");
     r.Register<TutorialStepList>("TutorialStepList");
     r.Register<HintPanel>("HintPanel").Add("text", &HintPanel::text).Add("icon", &HintPanel::icon);
+    RegisterBeeBehaviours();
     // Worlds and templates carry looks too (the models of keys, padlocks and gifts).
     RegisterVisualBehaviours();
 }

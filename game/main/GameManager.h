@@ -86,7 +86,8 @@ public:
 
     void LoadWorldBalance();
     void NotifyBridgesAboutLevelChange(int level) override;
-    void ShowExit(std::function<void()> onAnimationFinished);
+    void ShowExit(std::function<void()> onAnimationFinished) override;
+    SceneObject* WorldRoot() override { return &object(); }
     void ShowCameraTarget(ICameraAnimatorTarget* target, std::function<void()> onAnimationFinished,
                           SceneObject* hintPanel) override;
     void AddGift(const glm::vec3& position, int giftValue) override;

@@ -15,9 +15,10 @@ namespace zumbra::game {
 
 namespace {
 
-std::shared_ptr<Mesh> BodyMesh() {
-    static const std::shared_ptr<Mesh> mesh = [] {
-        const glm::vec4 yellow(1.0f, 0.8f, 0.16f, 1), black(0.16f, 0.13f, 0.12f, 1), white(1.0f),
+std::shared_ptr<Mesh> MakeBodyMesh(bool blue) {
+    {
+        // The swarm's bees are blue where the player's are yellow.
+        const glm::vec4 yellow = blue ? glm::vec4(0.3f, 0.62f, 1.0f, 1) : glm::vec4(1.0f, 0.8f, 0.16f, 1), black(0.16f, 0.13f, 0.12f, 1), white(1.0f),
             pupil(0.08f, 0.08f, 0.1f, 1), pink(1.0f, 0.55f, 0.6f, 1);
         MeshBuilder b;
         b.Ellipsoid({-0.15f, 0, 0}, {1.35f, 1.0f, 1.0f}, 12, 8, yellow);
@@ -35,9 +36,14 @@ std::shared_ptr<Mesh> BodyMesh() {
             b.Cylinder({1.2f, 0.6f, side * 0.25f}, 0.05f, 0.04f, 0.8f, 4, black);
             b.Ellipsoid({1.2f, 1.42f, side * 0.25f}, {0.13f, 0.13f, 0.13f}, 6, 4, black);
         }
-        return b.Build("BeeBody");
-    }();
-    return mesh;
+        return b.Build(blue ? "BlueBeeBody" : "BeeBody");
+    }
+}
+
+std::shared_ptr<Mesh> BodyMesh(bool blue) {
+    static const std::shared_ptr<Mesh> yellowMesh = MakeBodyMesh(false);
+    static const std::shared_ptr<Mesh> blueMesh = MakeBodyMesh(true);
+    return blue ? blueMesh : yellowMesh;
 }
 
 std::shared_ptr<Mesh> WingMesh(float side) {
@@ -80,7 +86,7 @@ void BeeModel::EnsureBuilt() {
     model_->localPosition = modelOffset;
     model_->localScale = glm::vec3(modelScale);
     auto* body = model_->AddBehaviour<MeshRenderer>();
-    body->mesh = BodyMesh();
+    body->mesh = BodyMesh(blue);
     body->material = a.lit;
     for (bool left : {true, false}) {
         SceneObject* w = scene().CreateObject(left ? "LeftWing" : "RightWing", model_);

@@ -24,6 +24,7 @@ public:
     float modelScale = 1.0f;
     bool animate = false;
     bool showCompass = true;
+    bool blue = false;  // a swarm bee
 
     void OnCreate() override;
     void LateFrameUpdate() override;

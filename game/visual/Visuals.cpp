@@ -11,6 +11,7 @@
 #include "game/visual/IslandVisual.h"
 #include "game/visual/ItemModel.h"
 #include "game/visual/SeaVisual.h"
+#include "game/visual/SparkleVisual.h"
 
 namespace zumbra::game {
 
@@ -30,7 +31,8 @@ void RegisterVisualBehaviours() {
         .Add("modelOffset", &BeeModel::modelOffset)
         .Add("modelScale", &BeeModel::modelScale)
         .Add("animate", &BeeModel::animate)
-        .Add("showCompass", &BeeModel::showCompass);
+        .Add("showCompass", &BeeModel::showCompass)
+        .Add("blue", &BeeModel::blue);
     r.Register<HoneyStackVisual>("HoneyStackVisual").Add("count", &HoneyStackVisual::count);
     r.Register<FlowerVisual>("FlowerVisual")
         .Add("flowerType", &FlowerVisual::flowerType)
@@ -48,6 +50,14 @@ void RegisterVisualBehaviours() {
         .Add("scale", &BuildingPlaceholder::scale)
         .Add("bladeSpeed", &BuildingPlaceholder::bladeSpeed);
     r.Register<ItemModel>("ItemModel").Add("model", &ItemModel::model).Add("scale", &ItemModel::scale);
+    r.Register<SparkleVisual>("SparkleVisual")
+        .Add("burst", &SparkleVisual::burst)
+        .Add("rate", &SparkleVisual::rate)
+        .Add("lifetime", &SparkleVisual::lifetime)
+        .Add("size", &SparkleVisual::size)
+        .Add("spread", &SparkleVisual::spread)
+        .Add("rise", &SparkleVisual::rise)
+        .Add("color", &SparkleVisual::color);
     r.Register<RoundShadowVisual>("RoundShadowVisual")
         .Add("color", &RoundShadowVisual::color)
         .Add("radius", &RoundShadowVisual::radius);
