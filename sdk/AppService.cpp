@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/EngineContext.h"
 #include "engine/storage/SettingsStore.h"
+#include "sdk/ads/Ads.h"
 
 namespace zumbra::sdk {
 
@@ -53,6 +54,13 @@ void AppService::SendLevelUp(int level, int worldId) {
 
 bool AppService::ShowInterstitial(std::string_view placement) {
     Events& e = E();
+    if (Ads::provider()) {
+        ++e.interstitials;
+        Ads::ShowInterstitial(placement, [](bool shown) {
+            if (shown) ResetIntIntervals();
+        });
+        return true;
+    }
     if (e.interstitials++ == 0)
         fmt::print(stderr, "AppService: interstitial {} requested; no ads SDK is connected, so none shows\n",
                    placement);
@@ -61,6 +69,16 @@ bool AppService::ShowInterstitial(std::string_view placement) {
 }
 
 std::size_t AppService::interstitialRequests() { return E().interstitials; }
+
+bool AppService::VideoAdReady(std::string_view placement) { return Ads::IsRewardedReady(placement); }
+
+bool AppService::ShowRewardedVideo(std::string_view placement, std::function<void(VideoResult)> done) {
+    if (!VideoAdReady(placement)) return false;
+    Ads::ShowRewarded(placement, [done = std::move(done)](Ads::Result r) {
+        if (done) done(VideoResult(int(r)));
+    });
+    return true;
+}
 
 void AppService::ResetIntIntervals() {
     SettingsStore& prefs = Prefs::Get();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "engine/core/Event.h"
 
 namespace zumbra::sdk {
+
+enum class VideoResult { Finished = 0, Failed = 1, Canceled = 2 };
 
 // The game's one door to the services SDK. Until the SDK starts, the recent events are kept in order
 // here (and printed when verbose) so runs and tests can see what the game reported. The events belong
@@ -25,15 +28,22 @@ public:
     // A new player level reached in a world: "exp_level" with "world_id" and "level_id".
     static void SendLevelUp(int level, int worldId);
 
-    // Interstitials. No ads SDK is connected yet, so none can show: a request is answered as an
-    // interstitial shown and closed at once, which resets the pacing counters (ResetIntIntervals).
-    // True when an interstitial was requested.
+    // Interstitials. Once the SDK has handed its ads provider to the mechanisms, a request goes to
+    // the interstitial mechanism, and a closed interstitial resets the pacing counters
+    // (ResetIntIntervals). Before that none can show: a request is answered as an interstitial
+    // shown and closed at once. True when an interstitial was requested.
     static bool ShowInterstitial(std::string_view placement);
     // Interstitial requests answered in this context.
     static std::size_t interstitialRequests();
     // What a closed interstitial resets: "InterstitialPlacementCounter" 0, "LastInterstitialTime" now,
     // "FirstIntertitialShown" 1 and "InterstitialFlowerCounter" 0.
     static void ResetIntIntervals();
+
+    // Rewarded videos: ready when the mechanism could show one for the placement now.
+    static bool VideoAdReady(std::string_view placement);
+    // False when none can be shown (done is then never called); otherwise done(result) comes
+    // once, on a later frame.
+    static bool ShowRewardedVideo(std::string_view placement, std::function<void(VideoResult)> done);
 
     // The kept events, oldest first.
     static std::vector<AnalyticsEvent> sentEvents();

@@ -10,10 +10,12 @@ void DefaultGameServices::RequestInterstitial(std::string_view placement) {
     sdk::AppService::ShowInterstitial(placement);
 }
 
-bool DefaultGameServices::ShowRewardedVideo(std::string_view placement, std::function<void(bool)>) {
+bool DefaultGameServices::ShowRewardedVideo(std::string_view placement, std::function<void(bool)> onClosed) {
     ++rewardedVideoRequests;
     lastPlacement.assign(placement);
-    return false;
+    return sdk::AppService::ShowRewardedVideo(placement, [onClosed = std::move(onClosed)](sdk::VideoResult r) {
+        if (onClosed) onClosed(r == sdk::VideoResult::Finished);
+    });
 }
 
 }  // namespace zumbra::game

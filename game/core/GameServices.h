@@ -27,9 +27,8 @@ inline constexpr std::string_view kDefaultInterstitial = "DefaultInterstitial";
 inline constexpr std::string_view kRvIsland = "RV_ISLAND";
 }  // namespace placements
 
-// Until the app installs its own: no video is ever available, no popup shows, an interstitial
-// request goes to the app service (which also resets the interstitial counters); requests are
-// counted.
+// Until the app installs its own: interstitial and rewarded requests go to the app service (a
+// video only when the SDK has one ready), no popup shows; requests are counted.
 class DefaultGameServices : public IGameServices {
 public:
     void RequestInterstitial(std::string_view placement) override;

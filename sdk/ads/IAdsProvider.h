@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 
 namespace zumbra::sdk {
 
@@ -23,7 +25,9 @@ struct AdsProviderConfig {
 // Main thread only; no event is raised inside the call that caused it.
 class IAdsProvider {
 public:
-    virtual ~IAdsProvider() = default;
+    virtual ~IAdsProvider() { life_->alive = false; }
+    // Alive while the provider is: who holds it by reference checks this before touching it.
+    std::shared_ptr<const Life> life() const { return life_; }
 
     Event<> AdFailEvent;
     Event<> EndOfAdEvent;
@@ -62,6 +66,9 @@ public:
     virtual const char* ClassName() const = 0;
     // The app went to the background (true) or came back; only some SDKs care.
     virtual void OnPause(bool /*paused*/) {}
+
+private:
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
 }  // namespace zumbra::sdk

@@ -17,11 +17,11 @@ int ParseCpInterval(const std::string& value, int current) {
 
 InterstitialMechanism::~InterstitialMechanism() {
     if (fetched_) fetched_->Unsubscribe(fetchedToken_);
-    if (adsProvider_) {
-        adsProvider_->EndOfAdEvent.Unsubscribe(providerTokens_[0]);
-        adsProvider_->InterstitialClickedEvent.Unsubscribe(providerTokens_[1]);
-        adsProvider_->AdFailEvent.Unsubscribe(providerTokens_[2]);
-        adsProvider_->InterstitialDisplayEvent.Unsubscribe(displayToken_);
+    if (IAdsProvider* p = adsProvider()) {
+        p->EndOfAdEvent.Unsubscribe(providerTokens_[0]);
+        p->InterstitialClickedEvent.Unsubscribe(providerTokens_[1]);
+        p->AdFailEvent.Unsubscribe(providerTokens_[2]);
+        p->InterstitialDisplayEvent.Unsubscribe(displayToken_);
     }
     DestroyCp();
 }
@@ -42,8 +42,15 @@ void InterstitialMechanism::GetConfiguration() {
 }
 
 void InterstitialMechanism::SetAdsProvider(std::shared_ptr<IAdsProvider> provider) {
-    if (adsProvider_ || !provider) return;
-    adsProvider_ = std::move(provider);
+    if (adsProviderLife_ || !provider) return;
+    ownedProvider_ = provider;
+    SetAdsProvider(*provider);
+}
+
+void InterstitialMechanism::SetAdsProvider(IAdsProvider& provider) {
+    if (adsProviderLife_) return;
+    adsProvider_ = &provider;
+    adsProviderLife_ = provider.life();
     providerTokens_[0] = adsProvider_->EndOfAdEvent.Subscribe([this] {
         if (!showing_) return;  // one closing event per request
         Close();
@@ -129,7 +136,7 @@ void InterstitialMechanism::FailRequest() {
 }
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
-    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) return true;
+    if (IAdsProvider* p = adsProvider(); p && p->IsInterstitialReady(placement)) return true;
     return IsCpInterstitalReady();
 }
 
@@ -147,10 +154,10 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
     lastPlacement_ = placement;
     const int n = cpInterstitialInterval_;
     if (n > 0 && normalAdsCounter_ + 1 >= n && ShowCp()) return;
-    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) {
+    if (IAdsProvider* p = adsProvider(); p && p->IsInterstitialReady(placement)) {
         ++normalAdsCounter_;
         showing_ = true;
-        adsProvider_->ShowAdWithLocation(placement);
+        p->ShowAdWithLocation(placement);
         return;
     }
     if (n >= 0 && ShowCp()) return;
@@ -158,7 +165,7 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
 }
 
 void InterstitialMechanism::StartCachingInterstitial() {
-    if (adsProvider_) adsProvider_->StartCachingInterstitial();
+    if (IAdsProvider* p = adsProvider()) p->StartCachingInterstitial();
 }
 
 }  // namespace zumbra::sdk

@@ -33,7 +33,9 @@ public:
     void GetConfiguration();
     // Only the first provider is taken.
     void SetAdsProvider(std::shared_ptr<IAdsProvider> provider);
-    IAdsProvider* adsProvider() const { return adsProvider_.get(); }
+    // Held by reference: the mechanism stops using it once it is destroyed.
+    void SetAdsProvider(IAdsProvider& provider);
+    IAdsProvider* adsProvider() const { return adsProviderLife_ && adsProviderLife_->alive ? adsProvider_ : nullptr; }
 
     bool IsInterstitialReady(const std::string& placement);
     void ShowInterstitial(const std::string& placement);
@@ -64,7 +66,9 @@ private:
     Event<>::Token cpTokens_[4] = {};
     std::string lastPlacement_;
     bool showBannerAgain_ = false;
-    std::shared_ptr<IAdsProvider> adsProvider_;
+    std::shared_ptr<IAdsProvider> ownedProvider_;
+    IAdsProvider* adsProvider_ = nullptr;
+    std::shared_ptr<const Life> adsProviderLife_;
     Event<>::Token providerTokens_[3] = {};
     Event<const std::string&>::Token displayToken_ = 0;
     bool showing_ = false;  // a request is on screen: its closing event is still to come

@@ -7,13 +7,13 @@ namespace zumbra::sdk {
 
 RewardedMechanism::~RewardedMechanism() {
     if (fetched_) fetched_->Unsubscribe(fetchedToken_);
-    if (adsProvider_) {
-        adsProvider_->VideoCachedSuccessfulEvent.Unsubscribe(providerTokens_[0]);
-        adsProvider_->VideoDisplayEvent.Unsubscribe(providerTokens_[1]);
-        adsProvider_->VideoSuccessEvent.Unsubscribe(providerTokens_[2]);
-        adsProvider_->VideoFailEvent.Unsubscribe(providerTokens_[3]);
-        adsProvider_->VideoCaneceledEvent.Unsubscribe(providerTokens_[4]);
-        adsProvider_->VideoClickEvent.Unsubscribe(providerTokens_[5]);
+    if (IAdsProvider* p = adsProvider()) {
+        p->VideoCachedSuccessfulEvent.Unsubscribe(providerTokens_[0]);
+        p->VideoDisplayEvent.Unsubscribe(providerTokens_[1]);
+        p->VideoSuccessEvent.Unsubscribe(providerTokens_[2]);
+        p->VideoFailEvent.Unsubscribe(providerTokens_[3]);
+        p->VideoCaneceledEvent.Unsubscribe(providerTokens_[4]);
+        p->VideoClickEvent.Unsubscribe(providerTokens_[5]);
     }
     DestroyCp();
 }
@@ -40,8 +40,15 @@ bool RewardedMechanism::TakeResult() {
 }
 
 void RewardedMechanism::SetAdsProvider(std::shared_ptr<IAdsProvider> provider) {
-    if (adsProvider_ || !provider) return;
-    adsProvider_ = std::move(provider);
+    if (adsProviderLife_ || !provider) return;
+    ownedProvider_ = provider;
+    SetAdsProvider(*provider);
+}
+
+void RewardedMechanism::SetAdsProvider(IAdsProvider& provider) {
+    if (adsProviderLife_) return;
+    adsProvider_ = &provider;
+    adsProviderLife_ = provider.life();
     IAdsProvider& p = *adsProvider_;
     providerTokens_[0] = p.VideoCachedSuccessfulEvent.Subscribe([this] { OnVideoCachedSuccessfulEvent(); });
     providerTokens_[1] = p.VideoDisplayEvent.Subscribe([this](const std::string& pl) { OnVideoDisplayEvent(pl); });
@@ -110,11 +117,14 @@ bool RewardedMechanism::ShowCp() {
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
-    if (adsProvider_) return adsProvider_->IsVideoAvailable(placement);
+    if (IAdsProvider* p = adsProvider()) return p->IsVideoAvailable(placement);
     return IsCpRewardedReady();
 }
 
-bool RewardedMechanism::IsRewardedShowed() { return adsProvider_ && adsProvider_->IsVideoShowed(); }
+bool RewardedMechanism::IsRewardedShowed() {
+    IAdsProvider* p = adsProvider();
+    return p && p->IsVideoShowed();
+}
 
 bool RewardedMechanism::IsCpRewardedReady() {
     if (!cpRewarded_) LoadCpRewarded();
@@ -133,14 +143,15 @@ void RewardedMechanism::ShowRewarded(const std::string& placement) {
     lastPlacement_ = placement;
     const int n = cpRewardedInterval_;
     if (n > 0 && normalAdsCounter_ + 1 >= n && ShowCp()) return;
-    if (!adsProvider_ || !adsProvider_->IsVideoAvailable(placement)) {
+    IAdsProvider* p = adsProvider();
+    if (!p || !p->IsVideoAvailable(placement)) {
         if (n >= 0 && ShowCp()) return;
         failLater(lastPlacement_);
         return;
     }
     ++normalAdsCounter_;
     showing_ = true;
-    adsProvider_->ShowVideo(placement);
+    p->ShowVideo(placement);
 }
 
 }  // namespace zumbra::sdk

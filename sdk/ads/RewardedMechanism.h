@@ -32,7 +32,9 @@ public:
     void Initialize(AdMechanismHooks hooks, Event<>* fetchedSuccessfully = nullptr);
     void GetConfiguration();
     void SetAdsProvider(std::shared_ptr<IAdsProvider> provider);
-    IAdsProvider* adsProvider() const { return adsProvider_.get(); }
+    // Held by reference: the mechanism stops using it once it is destroyed.
+    void SetAdsProvider(IAdsProvider& provider);
+    IAdsProvider* adsProvider() const { return adsProviderLife_ && adsProviderLife_->alive ? adsProvider_ : nullptr; }
 
     bool IsRewardedReady(const std::string& placement);
     void ShowRewarded(const std::string& placement);
@@ -67,7 +69,9 @@ private:
     std::shared_ptr<ICrossPromoAds> cpSource_;
     Event<>::Token cpTokens_[4] = {};
     std::string lastPlacement_;
-    std::shared_ptr<IAdsProvider> adsProvider_;
+    std::shared_ptr<IAdsProvider> ownedProvider_;
+    IAdsProvider* adsProvider_ = nullptr;
+    std::shared_ptr<const Life> adsProviderLife_;
     Event<>::Token providerTokens_[6] = {};
     bool showing_ = false;
     AdsLife life_;

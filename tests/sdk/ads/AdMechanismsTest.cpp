@@ -11,6 +11,9 @@
 #include "framework/core/IService.h"
 #include "framework/core/PropertyTree.h"
 #include "framework/core/ServiceRegistry.h"
+#include "engine/storage/SettingsStore.h"
+#include "sdk/AppService.h"
+#include "sdk/ads/Ads.h"
 #include "sdk/ads/CrossPromoAds.h"
 #include "sdk/ads/IAdsProvider.h"
 #include "sdk/ads/InterstitialMechanism.h"
@@ -331,6 +334,39 @@ TEST(AdMechanismNoFill, ARewardedRequestWithoutFillFailsOnceWithItsPlacement) {
     EXPECT_TRUE(failures.empty());
     world.Seconds(5);
     EXPECT_EQ(failures, (std::vector<std::string>{"RV_ISLAND"}));
+}
+
+// The game's path: the app service reaches the mechanisms once the SDK handed over its provider.
+TEST(AdsAppServicePath, AnInterstitialAndAVideoRequestedThroughTheAppServiceShowAndEndOnce) {
+    AdsFixture world("reward=before");
+    std::unique_ptr<IAdsProvider> provider = MakeAdsProvider("IronSourceProvider", {});
+    ASSERT_TRUE(provider);
+    provider->Initialize({"key"}, true);
+    Ads::SetAdsProvider(*provider);
+    world.Seconds(2);
+    Prefs::Get().SetInt("InterstitialFlowerCounter", 7);
+    ASSERT_TRUE(AppService::ShowInterstitial("DefaultInterstitial"));
+    world.Frames(3);
+    EXPECT_TRUE(AdEngine::showing().active) << "the overlay is up";
+    EXPECT_TRUE(Ads::showing());
+    std::vector<VideoResult> results;
+    // A video asked for while the interstitial is up fails on a later frame; the interstitial goes on.
+    ASSERT_TRUE(AppService::ShowRewardedVideo("RV_ISLAND", [&](VideoResult r) { results.push_back(r); }));
+    EXPECT_TRUE(results.empty());
+    world.Frames(1);
+    EXPECT_TRUE(AdEngine::showing().active);
+    ASSERT_EQ(results, (std::vector<VideoResult>{VideoResult::Failed}));
+    results.clear();
+    world.Seconds(3);
+    EXPECT_FALSE(AdEngine::showing().active);
+    EXPECT_EQ(Prefs::Get().GetInt("InterstitialFlowerCounter"), 0) << "a closed interstitial resets the intervals";
+
+    ASSERT_TRUE(AppService::VideoAdReady("RV_ISLAND"));
+    ASSERT_TRUE(AppService::ShowRewardedVideo("RV_ISLAND", [&](VideoResult r) { results.push_back(r); }));
+    world.Seconds(5);
+    EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished}));
+    provider.reset();
+    EXPECT_EQ(Ads::provider(), nullptr) << "a provider that is gone is not used";
 }
 
 }  // namespace
