@@ -134,7 +134,7 @@ public:
         auto [dim, dimFrame] = frame("Dim", &object());
         dimFrame->SetStretch();
         dim->AddBehaviour<Image>()->color = {0.0f, 0.0f, 0.0f, 0.82f};
-        auto [c, cardFrame] = frame("Card", &object());
+        auto [c, cardFrame] = frame("AdCard", &object());
         cardFrame->SetAnchored({0.5f, 0.5f}, {900, 1400}, {0, 0}, {0.5f, 0.5f});
         card = c->AddBehaviour<Image>();
         card->sprite = "rounded";
@@ -167,7 +167,7 @@ public:
         Text* hint = text("Hint", c, {0.5f, 0.0f}, {860, 90}, {0, 60}, 40.0f);
         hint->SetText("Tap the card to visit the advertiser");
 
-        auto [close, closeFrame] = frame("CloseButton", c);
+        auto [close, closeFrame] = frame("AdCloseButton", c);
         closeFrame->SetAnchored({1.0f, 1.0f}, {130, 130}, {-24, -24}, {1.0f, 1.0f});
         auto* closeImage = close->AddBehaviour<Image>();
         closeImage->sprite = "rounded";
