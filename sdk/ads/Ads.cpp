@@ -5,6 +5,7 @@
 #include "sdk/ads/AdsTiming.h"
 
 #include "engine/core/EngineContext.h"
+#include "engine/storage/SettingsStore.h"
 #include "sdk/ads/HuaweiAdsService.h"
 #include "sdk/ads/InterstitialMechanism.h"
 #include "sdk/ads/IronSourceProvider.h"
@@ -23,6 +24,7 @@ struct State {
     std::function<void(bool)> interstitialDone;
     std::function<void(Ads::Result)> rewardedDone;
     AdsLife life;
+    bool noAds = false;
 
     State() {
         interstitial.InterstitialCloseEvent.Subscribe([this] { FinishInterstitial(true); });
@@ -81,8 +83,9 @@ bool Ads::IsInterstitialReady(std::string_view placement) {
 
 void Ads::ShowInterstitial(std::string_view placement, std::function<void(bool)> done) {
     State& s = S();
-    if (s.interstitialDone || s.interstitial.showing() || s.rewarded.showing()) {
-        // One full-screen ad at a time: this request fails on a later frame, the one on screen goes on.
+    if (noAds() || s.interstitialDone || s.interstitial.showing() || s.rewarded.showing()) {
+        // Dropped (no ads), or one full-screen ad at a time: this request fails on a later frame
+        // (the game that muted its sound for it hears back), the one on screen goes on.
         AtEndOfFrame(s.life, [done = std::move(done)] {
             if (done) done(false);
         });
@@ -91,6 +94,10 @@ void Ads::ShowInterstitial(std::string_view placement, std::function<void(bool)>
     s.interstitialDone = std::move(done);
     s.interstitial.ShowInterstitial(std::string(placement));
 }
+
+void Ads::SetNoAds(bool noAds) { S().noAds = noAds; }
+
+bool Ads::noAds() { return S().noAds || Prefs::Get().GetInt("ORVSDK_NO_ADS", 0) == 1; }
 
 bool Ads::IsRewardedReady(std::string_view placement) { return S().rewarded.IsRewardedReady(std::string(placement)); }
 

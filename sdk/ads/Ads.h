@@ -34,6 +34,11 @@ public:
     static void SetAdsProvider(IAdsProvider& provider);
     static IAdsProvider* provider();
 
+    // The SDK's no-ads state (OrvSDK::DisableAds, stored "ORVSDK_NO_ADS" 1): interstitial requests
+    // are dropped, yet still end with their failure on a later frame. Rewarded videos still show.
+    static void SetNoAds(bool noAds);
+    static bool noAds();
+
     // True when an interstitial could show now (the provider's, or cross-promotion's).
     static bool IsInterstitialReady(std::string_view placement);
     // done(true) once the ad closed, done(false) when it failed or none could show — always once,

@@ -365,6 +365,15 @@ TEST(AdsAppServicePath, AnInterstitialAndAVideoRequestedThroughTheAppServiceShow
     ASSERT_TRUE(AppService::ShowRewardedVideo("RV_ISLAND", [&](VideoResult r) { results.push_back(r); }));
     world.Seconds(5);
     EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished}));
+    // No ads: the request is dropped, yet its failure comes a frame later.
+    Ads::SetNoAds(true);
+    std::vector<bool> interstitials;
+    Ads::ShowInterstitial("DefaultInterstitial", [&](bool shown) { interstitials.push_back(shown); });
+    EXPECT_TRUE(interstitials.empty());
+    world.Frames(1);
+    EXPECT_EQ(interstitials, (std::vector<bool>{false}));
+    EXPECT_FALSE(AdEngine::showing().active);
+
     provider.reset();
     EXPECT_EQ(Ads::provider(), nullptr) << "a provider that is gone is not used";
 }
