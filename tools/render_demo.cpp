@@ -1,5 +1,5 @@
 // Renders the showcase scenes of the game's look, offscreen to PNG or in a window.
-//   render_demo [--view world|bee|flowers|ui] [--frames N] [--out FILE.png] [--window]
+//   render_demo [--view world|bee|flowers|ui|settings|upgrade|hive|novideo] [--frames N] [--out FILE.png] [--window]
 //               [--hexes N] [--petals N] [--no-instancing]
 #include <fmt/core.h>
 #include <cstdlib>

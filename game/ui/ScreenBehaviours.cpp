@@ -8,6 +8,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectFrame.h"
+#include "engine/ui/UIBehaviours.h"
 #include "engine/world/BehaviourRegistry.h"
 #include "game/ui/PanelButton.h"
 #include "game/ui/SettingsOverlay.h"
@@ -93,6 +94,7 @@ void TopUINotchScript::Apply() {
 }
 
 void RegisterScreenBehaviours() {
+    RegisterUIBehaviours();  // the frames, images, texts and buttons the screens are made of
     auto& r = BehaviourRegistry::Instance();
     r.Register<UIPopup>("UIPopup").Add("panelScale", &UIPopup::panelScale);
     r.Register<SettingsOverlay>("SettingsOverlay").Add("panelScale", &SettingsOverlay::panelScale);

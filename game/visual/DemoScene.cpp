@@ -24,7 +24,15 @@
 #include "game/visual/GameShaders.h"
 #include "game/visual/HoneyHexesVisual.h"
 #include "game/visual/HoneyStackVisual.h"
+#include "game/ui/AssetsLabel.h"
 #include "game/ui/HudCanvas.h"
+#include "game/ui/PanelButton.h"
+#include "game/ui/ScreenBehaviours.h"
+#include "game/ui/SettingsOverlay.h"
+#include "game/ui/UIPopup.h"
+#include "game/ui/UpgradePanels.h"
+#include "engine/world/WorldLoader.h"
+#include "game/core/GameUtil.h"
 #include "game/visual/IslandVisual.h"
 #include "game/visual/SeaVisual.h"
 #include "game/visual/VisualAssets.h"
@@ -341,10 +349,48 @@ void BuildUi(Scene& s) {
     }
 }
 
+// One of the game's screens on its own over the sea, from its template, opened as the game opens
+// it; the buy buttons show one cash face and one video face.
+bool BuildScreen(Scene& s, const std::string& view, std::string* error) {
+    MakeCamera(s, {0, 40, -28}, {55, 0, 0}, 40);
+    MakeSea(s, {0, 0, 0}, 80);
+    RegisterScreenBehaviours();
+    const char* name = view == "settings" ? "SettingsOverlay"
+                       : view == "upgrade" ? "BeeUpgradeScreen"
+                       : view == "hive"    ? "HiveUpgradeScreen"
+                                           : "NoVideoPopup";
+    std::string why;
+    const Template t = WorldLoader::LoadTemplate(name, &why);
+    SceneObject* root = t ? WorldLoader::Instantiate(s, t) : nullptr;
+    if (!root) {
+        if (error) *error = std::string("cannot build the screen ") + name + ": " + why;
+        return false;
+    }
+    auto price = [](UpgradePanel* p, bool cash, int level, int cost) {
+        if (!p) return;
+        p->Show();
+        p->panelButton->SetupVisibility(cash, p->button.get());
+        p->panelButton->SetPriceLabel(GameUtil::FormatNumber(cost) + AssetsLabel::COIN);
+        p->levelLabel->text = "Level " + std::to_string(level);
+    };
+    if (auto* settings = root->Get<SettingsOverlay>()) settings->Show();
+    if (auto* screen = root->Get<BeeUpgradeScreen>()) {
+        screen->OnCreate();
+        price(screen->beePanel.get(), true, 4, 29);
+        price(screen->magnetPanel.get(), false, 3, 56);
+    }
+    if (auto* hive = root->Get<HiveUpgradeScreen>()) {
+        hive->OnCreate();
+        price(hive, true, 2, 36);
+    }
+    if (auto* popup = root->Get<UIPopup>(); popup && view == "novideo") popup->Show();
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> DemoScene::Views() {
-    return {"world", "bee", "flowers", "ui"};
+    return {"world", "bee", "flowers", "ui", "settings", "upgrade", "hive", "novideo"};
 }
 
 bool DemoScene::Build(Scene& scene, const DemoOptions& o, std::string* error) {
@@ -361,8 +407,10 @@ bool DemoScene::Build(Scene& scene, const DemoOptions& o, std::string* error) {
         BuildFlowers(scene, o);
     else if (o.view == "ui")
         BuildUi(scene);
+    else if (o.view == "settings" || o.view == "upgrade" || o.view == "hive" || o.view == "novideo")
+        return BuildScreen(scene, o.view, error);
     else {
-        if (error) *error = "unknown view \"" + o.view + "\" (world, bee, flowers, ui)";
+        if (error) *error = "unknown view \"" + o.view + "\" (world, bee, flowers, ui, settings, upgrade, hive, novideo)";
         return false;
     }
     return true;

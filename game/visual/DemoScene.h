@@ -12,6 +12,7 @@ namespace zumbra::game {
 //   "bee"     the bee close up with a full honey stack and its trail
 //   "flowers" the three flower types at several petal counts, falling petals
 //   "ui"      the HUD and a panel of rich text, icons, fills and buttons
+//   "settings", "upgrade", "hive", "novideo"  one of the game's screens on its own, opened
 struct DemoOptions {
     std::string view = "world";
     int hexes = 30;  // loose honey hexes (up to 199)

@@ -143,7 +143,9 @@ TEST_P(VisualsGoldenTest, ViewMatchesItsGolden) {
     zumbra::testing::ExpectMatchesGolden(*platform, "view_" + o.view);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, VisualsGoldenTest, ::testing::Values("world", "bee", "flowers", "ui"));
+// The game's screens on their own: each one opened, readable and inside the screen.
+INSTANTIATE_TEST_SUITE_P(Views, VisualsGoldenTest,
+                         ::testing::Values("world", "bee", "flowers", "ui", "settings", "upgrade", "hive", "novideo"));
 
 }  // namespace
 }  // namespace zumbra::game
