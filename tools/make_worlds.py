@@ -19,6 +19,7 @@ Keys, padlocks, the lock markers of key-locked edges and the hint panels come fr
 in content/templates (which the look of each names); the fixtures' content links to them.
 """
 import json
+import math
 import pathlib
 
 SIZE = 20.0
@@ -72,6 +73,16 @@ OBJECTS = {
                 ("windmill", 7, 3, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 6, 0, 0), ("cage", 7, 6, 0, 0),
                 ("cage", 1, 7, 0, 0), ("gift", 4, 2, 0, 0), ("tutorial", 0, 1, 0, 0)],
 }
+# Construction sites, by kind: (site behaviour, building template, default price, honey prices by world
+# id). A site's id is that of the object it stands for (world * 1000 + 200 + n), its building's + 100;
+# a windmill's water spouts are world * 1000 + 450 + 2n + k.
+SITES = {"hive": ("BuildHive", "Hive", 10, {2: 10, 3: 20, 4: 30, 5: 60}),
+         "windmill": ("BuildWindmill", "Windmill", 15, {2: 15, 3: 25, 4: 40, 5: 80}),
+         "upgrade": ("BuildUpgradeBuilding", "UpgradeShop", 10, {2: 10, 3: 15, 4: 20, 5: 30})}
+# A windmill in the first world too, on its 15-honey island below the middle.
+OBJECTS["World_C"].append(("windmill", 1, 0, 0, -4))
+# World_A's first windmill stands on a money island, which has no flowers: one more on its h20.
+OBJECTS["World_A"].append(("windmill", 1, 0, 0, -4))
 PLACEHOLDER_KINDS = {"hive": "hive", "windmill": "windmill", "upgrade": "upgradeBuilding", "swarm": "swarm",
                      "chest": "chest", "cage": "cage", "gift": "gift", "tutorial": "tutorialStep"}
 # Balance lists of the built-in world records (price, level), used as the bridges' authored values.
@@ -186,12 +197,63 @@ def place_objects(name, world_id, cells, placements):
                                         "lockObject": f"Objects/Padlock_{ids['padlock']}/Model",
                                         "keyAnchor": f"Objects/Padlock_{ids['padlock']}/KeyAnchor",
                                         "keyTemplate": "PadlockKey", "hintPanel": "Hints/Padlock"}]))
+        elif kind in SITES and world_id != 90:  # the test worlds (id 90) keep their placeholders
+            out.append(site_object(kind, world_id, n, pos, dx, dz))
         else:
             pk = PLACEHOLDER_KINDS[kind]
             out.append(obj(f"{pk[0].upper()}{pk[1:]}_{world_id * 1000 + 200 + n}", pos,
                            behaviours=[{"type": "ObjectPlaceholder", "kind": pk,
                                         "itemId": world_id * 1000 + 200 + n}]))
     return out, ids
+
+
+def site_object(kind, world_id, n, pos, dx, dz):
+    """A construction site with its price sign and its building (hidden until the site is bought)."""
+    site_type, template, default_price, prices = SITES[kind]
+    sid = world_id * 1000 + 200 + n
+    name = f"{kind.capitalize()}Site_{sid}"
+    path = f"Objects/{name}"
+    sign = obj("Sign", [0, 0, 0], template="BuildSign",
+               behaviours=[{"type": "BuySign", "price": prices.get(world_id, default_price), "currency": 0,
+                            "textLabel": f"{path}/Sign/Label", "hexTarget": f"{path}/Sign/HexTarget",
+                            "hammer": f"{path}/Sign/Hammer", "saw": f"{path}/Sign/Saw"}])
+    bid = sid + 100
+    bpath = f"{path}/Building"
+    children = []
+    if kind == "hive":
+        behaviours = [{"type": "Hive", "itemId": bid, "hiveModel": bpath, "moneyDestination": f"{bpath}/MoneyOut",
+                       "textLabel": f"{bpath}/Label", "honeyPrice": {"honey": 2, "money": 1}},
+                      {"type": "HiveModelA", "hive": f"{bpath}/Body", "roofL": f"{bpath}/RoofL",
+                       "roofR": f"{bpath}/RoofR", "rays": f"{bpath}/Rays"}]
+    elif kind == "windmill":
+        # One spout towards each flower of its island, 1.8 units out from the tower.
+        spouts = []
+        for k, (fx, fz) in enumerate(FLOWER_SPOTS[:2]):
+            vx, vz = fx - dx, fz - dz
+            dist = math.hypot(vx, vz)
+            wid = world_id * 1000 + 450 + 2 * n + k
+            spouts.append(f"{bpath}/Water{k}")
+            children.append(obj(f"Water{k}", [round(1.8 * vx / dist, 2), 0.6, round(1.8 * vz / dist, 2)],
+                                template="WindmillWater", rotation=[0, round(math.degrees(math.atan2(vx, vz)), 1), 0],
+                                behaviours=[{"type": "WindmillWater", "itemId": wid,
+                                             "particleSystem": f"{bpath}/Water{k}/Spray"}]))
+        # The box is the windmill's island: the flowers in it wait for its water.
+        behaviours = [{"type": "Windmill", "itemId": bid, "top": f"{bpath}/Top", "rotor": f"{bpath}/Top/Rotor",
+                       "waterSources": spouts},
+                      {"type": "BoxCollider", "isTrigger": True, "size": [SIZE, 12, SIZE], "center": [-dx, 0, -dz]}]
+    elif kind == "swarm":
+        # Its bees eat the flowers of the islands around it (3 x 3 islands centred on the hive).
+        behaviours = [{"type": "SwarmHive", "itemId": bid, "swarmBeeTemplate": "SwarmBee",
+                       "diamondsSource": f"{bpath}/DiamondsSource", "textLabel": f"{bpath}/Label",
+                       "areaSize": [3 * SIZE, 3 * SIZE]}]
+    else:
+        behaviours = [{"type": "UpgradeBuilding", "itemId": bid}]
+    building = obj("Building", [0, 0, 0], template=template, behaviours=behaviours, children=children)
+    # Where the bee starts again once this site is bought: beside it, towards the island's middle.
+    checkpoint = obj("Checkpoint", [-4 if dx > 0 else 4, 0, 0])
+    return obj(name, pos, behaviours=[{"type": site_type, "itemId": sid, "buySign": f"{path}/Sign",
+                                      "building": bpath, "checkpointPosition": f"{path}/Checkpoint"}],
+               children=[sign, building, checkpoint])
 
 
 def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=None, objects=(), gifts=True,

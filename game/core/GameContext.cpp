@@ -2,6 +2,7 @@
 
 #include "game/core/GameAssets.h"
 #include "game/core/GameServices.h"
+#include "game/core/IGameScreens.h"
 #include "game/core/GameSettings.h"
 
 namespace zumbra::game {
@@ -48,6 +49,12 @@ GameSettings& GameContext::settings() {
 IGameServices& GameContext::services() {
     if (!services_) services_ = std::make_shared<DefaultGameServices>();
     return *services_;
+}
+
+IGameScreens& GameContext::screens() {
+    if (screens_) return *screens_;
+    if (!noScreens_) noScreens_ = std::make_unique<NoGameScreens>();
+    return *noScreens_;
 }
 
 void GameContext::SetServices(std::shared_ptr<IGameServices> s) {

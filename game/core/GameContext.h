@@ -27,6 +27,7 @@ class GameSettings;
 class HelperBeesManager;
 class HexManager;
 class ICurrencyCarrier;
+class IGameScreens;
 class IGameServices;
 class IGameWorld;
 class IHoneyCollector;
@@ -118,6 +119,9 @@ public:
 
     // Every currency vault alive in this world, in creation order (reports and tests).
     std::vector<CurrencyVault*> vaults;
+    // A hint panel or popup several objects share → the object that showed it last; only that
+    // one may hide it.
+    std::map<const void*, const void*> panelOwners;
     // Sound name → real time it last started (GameAudioSource's repeat time-outs).
     std::map<std::string, double, std::less<>> lastPlayedAt;
 
@@ -128,6 +132,10 @@ public:
     // Ads and other services the game asks for; a DefaultGameServices until the app installs its own.
     IGameServices& services();
     void SetServices(std::shared_ptr<IGameServices> s);
+    // Screens the rules open (bee upgrades, finish-building offer); a NoGameScreens until the UI
+    // manager installs its own, which it must take back (null) before it goes.
+    IGameScreens& screens();
+    void SetScreens(IGameScreens* s) { screens_ = s; }
 
     // Shared with whoever must outlive-check this context (a vault made in it, say).
     std::shared_ptr<const Life> life() const { return life_; }
@@ -143,6 +151,8 @@ private:
     std::unique_ptr<GameAssets> assets_;
     std::unique_ptr<GameSettings> settings_;
     std::shared_ptr<IGameServices> services_;
+    IGameScreens* screens_ = nullptr;
+    std::unique_ptr<IGameScreens> noScreens_;
 };
 
 // `X::instance` of a game class: the X in a slot of the current context. Reads like the pointer

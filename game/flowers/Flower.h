@@ -29,6 +29,7 @@ public:
     bool inPlayerBeeDistance = false;
     float beeDistanceSqared = 100000.0f;
     bool isEatingByPlayer = false;
+    bool heldByWindmill = false;  // small and frozen until its windmill is built
     float eatCounter = 0.0f;
     float eatTimer = 0.0f;
     float reviveCounter = 0.0f;

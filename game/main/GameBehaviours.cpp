@@ -21,13 +21,17 @@
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
 #include "game/world/BuySign.h"
+#include "game/world/ConstructionSite.h"
 #include "game/world/Gift.h"
+#include "game/world/Hive.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 #include "game/world/Lock.h"
 #include "game/world/ObjectPlaceholder.h"
 #include "game/world/TaskSign.h"
 #include "game/world/UnlockableIsland.h"
+#include "game/world/UpgradeBuilding.h"
+#include "game/world/Windmill.h"
 #include "game/visual/Visuals.h"
 
 namespace zumbra::game {
@@ -61,6 +65,15 @@ void ObjectFields(BehaviourRegistry::Fields<T> f) {
         .Add("unlockItemId", &T::unlockItemId)
         .Add("hintPanel", &T::hintPanel)
         .Add("dontUpdate", &T::dontUpdate);
+}
+
+template <class T>
+void SiteFields(BehaviourRegistry::Fields<T> f) {
+    ObjectFields(f);
+    f.Add("buySign", &T::buySign)
+        .Add("building", &T::building)
+        .Add("changeEffectTemplate", &T::changeEffectTemplate)
+        .Add("checkpointPosition", &T::checkpointPosition);
 }
 }  // namespace
 
@@ -182,6 +195,36 @@ void RegisterGameBehaviours() {
         .Add("maxScale", &TaskSign::_maxScale)
         .Add("minDistFromCamera", &TaskSign::_minDistFromCamera)
         .Add("maxDistFromCamera", &TaskSign::_maxDistFromCamera);
+    SiteFields(r.Register<BuildHive>("BuildHive"));
+    SiteFields(r.Register<BuildWindmill>("BuildWindmill"));
+    SiteFields(r.Register<BuildUpgradeBuilding>("BuildUpgradeBuilding"));
+    ObjectFields(r.Register<Hive>("Hive")
+                     .Add("hiveModel", &Hive::hiveModel)
+                     .Add("moneyDestination", &Hive::moneyDestination)
+                     .Add("textLabel", &Hive::textLabel)
+                     .Custom("honeyPrice", [](Hive& h, const AuthoredValue& v, LoadContext&, std::string& err) {
+                         // {"honey": 2, "money": 1}: so many honey buy so much money.
+                         if (!v.isObject()) return err = "expected {\"honey\": n, \"money\": m}", false;
+                         HoneyPrice p;
+                         for (auto [key, out] : {std::pair{"honey", &p.honey}, std::pair{"money", &p.money}}) {
+                             const AuthoredValue m = v.member(key);
+                             if (m.valid() && (!m.Get(*out) || *out <= 0))
+                                 return err = std::string(key) + " must be a whole number above 0", false;
+                         }
+                         h.honeyPrice = p;
+                         return true;
+                     }));
+    r.Register<HiveModelA>("HiveModelA")
+        .Add("hive", &HiveModelA::hive)
+        .Add("roofL", &HiveModelA::roofL)
+        .Add("roofR", &HiveModelA::roofR)
+        .Add("rays", &HiveModelA::rays);
+    ObjectFields(r.Register<Windmill>("Windmill")
+                     .Add("top", &Windmill::top)
+                     .Add("rotor", &Windmill::rotor)
+                     .Add("waterSources", &Windmill::waterSources));
+    ObjectFields(r.Register<WindmillWater>("WindmillWater").Add("particleSystem", &WindmillWater::particleSystem));
+    ObjectFields(r.Register<UpgradeBuilding>("UpgradeBuilding"));
     ObjectFields(r.Register<ObjectPlaceholder>("ObjectPlaceholder").Add("kind", &ObjectPlaceholder::placeholderKind));
     r.Register<Gift>("Gift")
         .Add("shadow", &Gift::shadow)

@@ -34,6 +34,7 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
+#include "game/world/ConstructionSite.h"
 #include "game/world/Gift.h"
 #include "game/world/HelperBeesManager.h"
 #include "game/world/InteractiveObject.h"
@@ -150,6 +151,8 @@ void GameManager::Init() {
     flowers = s.FindAll<Flower>(true);
     gameItems = s.FindAll<GameItem>(true);
     interactiveObjects = s.FindAll<InteractiveObject>(true);
+    // A site's building (and what stands in it) is started and stepped by its site alone.
+    std::erase_if(interactiveObjects, [](InteractiveObject* o) { return ConstructionSite::IsUnderSite(*o); });
     bridges = s.FindAll<Bridge>(true);
     exits = s.FindAll<ExitIsland>(true);
 

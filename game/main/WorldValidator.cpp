@@ -13,6 +13,8 @@
 #include "game/main/GameBehaviours.h"
 #include "game/main/GameManager.h"
 #include "game/world/Bridge.h"
+#include "game/world/BuySign.h"
+#include "game/world/ConstructionSite.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/IslandsInitializer.h"
 #include "game/world/Lock.h"
@@ -67,6 +69,14 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
                     report(fmt::format("{}: itemId {} is already used by {}", path, id, it->second));
                 }
                 if (dynamic_cast<GameItem*>(b)) gameItems[id] = path;
+                if (auto* site = dynamic_cast<ConstructionSite*>(b)) {
+                    if (!site->buySign)
+                        report(fmt::format("{}: a construction site without a price (no buySign)", path));
+                    else if (site->buySign->price <= 0)
+                        report(fmt::format("{}: a construction site without a price (its sign's price is {})", path,
+                                           site->buySign->price));
+                    if (!site->building) report(fmt::format("{}: a construction site without a building", path));
+                }
                 if (auto* lock = dynamic_cast<Lock*>(b)) needsKey.push_back({path, lock->unlockItemId});
             }
             if (auto* island = dynamic_cast<Island*>(b)) {

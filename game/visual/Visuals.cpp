@@ -3,6 +3,7 @@
 #include "engine/ui/UIBehaviours.h"
 #include "engine/world/BehaviourRegistry.h"
 #include "game/visual/BeeModel.h"
+#include "game/visual/BuildingModels.h"
 #include "game/visual/BuildingPlaceholder.h"
 #include "game/visual/CurrencyStreamVisual.h"
 #include "game/visual/FlowerVisual.h"
@@ -49,6 +50,12 @@ void RegisterVisualBehaviours() {
         .Add("kind", &BuildingPlaceholder::kind)
         .Add("scale", &BuildingPlaceholder::scale)
         .Add("bladeSpeed", &BuildingPlaceholder::bladeSpeed);
+    r.Register<BuildingModel>("BuildingModel").Add("model", &BuildingModel::model).Add("scale", &BuildingModel::scale);
+    r.Register<HiveRaysVisual>("HiveRaysVisual");
+    r.Register<WaterSprayVisual>("WaterSprayVisual")
+        .Add("reach", &WaterSprayVisual::reach)
+        .Add("height", &WaterSprayVisual::height)
+        .Add("drops", &WaterSprayVisual::drops);
     r.Register<ItemModel>("ItemModel").Add("model", &ItemModel::model).Add("scale", &ItemModel::scale);
     r.Register<SparkleVisual>("SparkleVisual")
         .Add("burst", &SparkleVisual::burst)

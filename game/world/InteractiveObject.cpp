@@ -68,11 +68,27 @@ void InteractiveObject::UpdateHintState(bool show) {
     // The tutorial's hint display is not there yet: the panel object itself stands for it.
     if (show && !hintShown) {
         hintShown = true;
-        if (SceneObject* h = hintPanel.get()) h->SetActive(true);
+        ShowSharedPanel(hintPanel.get(), this);
     } else if (!show && hintShown) {
         hintShown = false;
-        if (SceneObject* h = hintPanel.get()) h->SetActive(false);
+        HideSharedPanel(hintPanel.get(), this);
     }
+}
+
+void ShowSharedPanel(SceneObject* panel, const void* owner) {
+    if (!panel) return;
+    GameContext::Get().panelOwners[panel] = owner;
+    panel->SetActive(true);
+}
+
+void HideSharedPanel(SceneObject* panel, const void* owner) {
+    if (!panel) return;
+    auto& owners = GameContext::Get().panelOwners;
+    const auto it = owners.find(panel);
+    // Another object showed it since: it is theirs to hide.
+    if (it != owners.end() && it->second != owner) return;
+    if (it != owners.end()) owners.erase(it);
+    panel->SetActive(false);
 }
 
 void InteractiveObject::Grow() {
@@ -112,6 +128,8 @@ void InteractiveObject::Kill() {
     if (auto* item = dynamic_cast<GameItem*>(this))
         std::replace(c.gameItems.begin(), c.gameItems.end(), item, static_cast<GameItem*>(nullptr));
     std::erase(c.alwaysUpdateObjects, this);
+    // A panel it showed goes with it.
+    if (hintShown) HideSharedPanel(hintPanel.get(), this);
     scene().Destroy(&object());
 }
 

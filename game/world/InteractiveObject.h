@@ -81,6 +81,11 @@ protected:
     static int WorldId();
 };
 
+// A hint panel or popup that several objects may point at: shown for `owner`, hidden only by the
+// object that showed it last (a neighbour leaving its range must not hide another's hint).
+void ShowSharedPanel(SceneObject* panel, const void* owner);
+void HideSharedPanel(SceneObject* panel, const void* owner);
+
 enum class GameItemState { Hidden = 0, Show = 1, Idle = 2, FlyToPlayer = 3 };
 
 // A floating collectable (a key, a tool) that flies into the inventory when the bee comes near.

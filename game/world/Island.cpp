@@ -25,6 +25,7 @@
 #include "game/core/IGameWorld.h"
 #include "game/core/PlayerData.h"
 #include "game/core/StoredKeys.h"
+#include "game/world/FinishBuildingScreen.h"
 #include "game/world/InteractiveObject.h"
 #include "sdk/AppService.h"
 #include "sdk/Helpers.h"
@@ -208,11 +209,11 @@ void Island::ShowHint() {
     if (flashLock && paidAmount() == 0 && !CanBeBought()) {
         if (!hintShown) {
             hintShown = true;
-            if (SceneObject* h = hintPanel.get()) h->SetActive(true);
+            ShowSharedPanel(hintPanel.get(), this);
         }
     } else if (hintShown) {
         hintShown = false;
-        if (SceneObject* h = hintPanel.get()) h->SetActive(false);
+        HideSharedPanel(hintPanel.get(), this);
     }
 }
 
@@ -258,8 +259,13 @@ void Island::LockFlash() {
 }
 
 void Island::OnPartiallyPaid(float percentPaid) {
-    // The finish-by-video offer comes with the construction screens; it will read this share.
     lastPaidFraction = percentPaid;
+    auto alive = life();
+    FinishBuildingScreen::CheckIfCanShow(
+        [this, alive] {
+            if (alive->alive) UlockedByVideo();
+        },
+        percentPaid);
 }
 
 void Island::OnPaid() {
@@ -323,6 +329,8 @@ void Island::BgrUpdate() {
 void Island::GrowFlowers() {
     if (SceneObject* f = flowersContainer.get()) f->SetActive(true);
     for (Flower* f : flowers) {
+        // A windmill still to be built keeps its flowers small until it waters them.
+        if (f->heldByWindmill) continue;
         f->Grow(1.0f, 0.3f);
         if (BgrUpdateManager::instance) BgrUpdateManager::instance->Add(f);
     }
