@@ -426,6 +426,12 @@ bool AdEngine::IsLoading(const std::string& sdk, AdFormat format) {
     return it != clients.end() && it->second.slots[int(format)].state == Slot::State::Loading;
 }
 
+int AdEngine::LoadedCount(AdFormat format) {
+    int n = 0;
+    for (const auto& [name, c] : S().clients) n += c.slots[int(format)].state == Slot::State::Ready;
+    return n;
+}
+
 bool AdEngine::Show(const std::string& sdk, AdFormat format, const std::string& placement) {
     State& s = S();
     Slot& slot = s.clients[sdk].slots[int(format)];

@@ -83,6 +83,8 @@ public:
     static void Load(const std::string& sdk, AdFormat format, const std::string& adUnit);
     static bool IsLoaded(const std::string& sdk, AdFormat format);
     static bool IsLoading(const std::string& sdk, AdFormat format);
+    // Ads of the format loaded now, over every SDK (snapshots, the debug overlay).
+    static int LoadedCount(AdFormat format);
     // Plays the loaded full-screen ad; false (and "showFailed" later) when none is loaded or
     // another one is on screen.
     static bool Show(const std::string& sdk, AdFormat format, const std::string& placement);
