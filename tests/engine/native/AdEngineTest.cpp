@@ -8,6 +8,7 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/native/AdSdks.h"
 #include "engine/native/StandInCalls.h"
 #include "support/GoldenImage.h"
@@ -121,6 +122,49 @@ TEST_F(AdEngineTest, ALoadedAdExpiresAndAShowWithNothingLoadedFailsLater) {
     Seconds(0.1);
     EXPECT_EQ(heard.back(), "OnRewardedVideoFailedToPlayEvent");
     EXPECT_FALSE(AdEngine::showing().active);
+}
+
+// What the game sees of a touch: whether the UI took it.
+struct TouchProbe : Behaviour {
+    int downs = 0, free = 0;
+    void FrameUpdate() override {
+        for (auto& e : scene().engine()->input().pointerEvents())
+            if (e.phase == PointerPhase::Down) {
+                ++downs;
+                free += !e.consumed;
+            }
+    }
+};
+
+TEST_F(AdEngineTest, TheOverlayTakesEveryTouchItsCardClicksAndItsButtonCloses) {
+    auto* probe = engine->scene().CreateObject("Probe")->AddBehaviour<TouchProbe>();
+    MoPubSdk::InitializeSdk("rv", 70, {});
+    Seconds(0.2);
+    MoPubSdk::RequestInterstitialAd("int");
+    Seconds(1);
+    MoPubSdk::ShowInterstitialAd("int");
+    Seconds(0.1);
+    heard.clear();
+    auto tap = [&](glm::vec2 at) {
+        engine->input().QueuePointer({0, PointerPhase::Down, at});
+        engine->Frame(0.05f);
+        engine->input().QueuePointer({0, PointerPhase::Up, at});
+        engine->Frame(0.05f);
+    };
+    tap({20, 20});  // the dimmed screen beside the card
+    EXPECT_EQ(probe->downs, 1);
+    EXPECT_EQ(probe->free, 0) << "the game under the ad gets no touch";
+    EXPECT_FALSE(AdEngine::showing().clicked);
+    tap({360, 500});  // the card
+    EXPECT_TRUE(AdEngine::showing().clicked);
+    Seconds(0.1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnInterstitialClickedEvent"}));
+    tap({601, 1047});  // the close button, top right of the card
+    EXPECT_FALSE(AdEngine::showing().active);
+    Seconds(0.1);
+    EXPECT_EQ(heard.back(), "OnInterstitialDismissedEvent");
+    tap({20, 20});
+    EXPECT_EQ(probe->free, 1) << "touches reach the game again";
 }
 
 TEST_F(AdEngineTest, TheRewardedOverlayAsThePlayerSeesIt) {
