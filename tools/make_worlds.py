@@ -59,19 +59,27 @@ WORLDS = {
 OBJECTS = {
     "World_C": [("rock", 1, 0, 5, -5), ("key", 1, 0, -4, -4), ("rock", 2, 3, 0, -2),
                 ("hive", 1, 1, 0, -6), ("upgrade", 0, 0, 6, 6), ("tutorial", 0, 1, 0, 0),
-                ("tutorial", 1, 1, 0, 0), ("gift", 4, 1, 0, 0)],
+                ("tutorial", 1, 1, 0, 0), ("gift", 4, 1, 0, 0, {"value": 10}),
+                ("chestkey", 1, 1, 5, 5), ("chestkey", 2, 1, -5, 5), ("chest", 2, 3, -5, -5, {"value": 250}),
+                ("chest", 0, 3, 5, -5, {"value": 250}), ("cage", 2, 1, 4, -4, {"price": 10, "reload": 60}),
+                ("padkey", 0, 0, -5, 5), ("padlock", 2, 3, 5, -5)],
     "World_D": [("rock", 1, 1, 0, 0), ("key", 2, 2, 5, -5), ("padkey", 1, 2, -6, 6), ("padlock", 4, 1, 4, -4),
-                ("chest", 4, 1, -4, -4), ("hive", 0, 2, 0, -6), ("windmill", 2, 4, 0, 0),
-                ("upgrade", 0, 0, 6, 6), ("cage", 4, 3, 4, 4), ("tutorial", 0, 1, 0, 0)],
+                ("chest", 4, 1, -4, -4, {"value": 150}), ("hive", 0, 2, 0, -6), ("windmill", 2, 4, 0, 0),
+                ("upgrade", 0, 0, 6, 6), ("cage", 4, 3, 4, 4, {"price": 20, "reload": 90}), ("tutorial", 0, 1, 0, 0),
+                ("chestkey", 1, 0, -5, 5), ("chestkey", 2, 2, -5, 5), ("chest", 3, 2, -5, 5, {"value": 100}),
+                ("gift", 2, 2, 0, 0, {"value": 15})],
     "World_A": [("rock", 2, 1, 0, 0), ("rock", 3, 4, 0, 0), ("key", 3, 2, 5, -5), ("padkey", 1, 3, 5, 5),
-                ("padlock", 5, 1, 4, 4), ("chest", 5, 1, -4, 4), ("hive", 1, 1, 0, -6), ("hive", 2, 3, 0, 6),
-                ("windmill", 0, 4, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 5, 0, 0), ("cage", 5, 4, 0, 0),
-                ("gift", 4, 3, 0, 0)],
+                ("padlock", 5, 1, 4, 4), ("chest", 5, 1, -4, 4, {"value": 300}), ("hive", 1, 1, 0, -6), ("hive", 2, 3, 0, 6),
+                ("windmill", 0, 4, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 5, 0, 0),
+                ("cage", 5, 4, 0, 0, {"price": 40, "bees": 3, "reload": 120}), ("gift", 4, 3, 0, 0, {"value": 30}),
+                ("chestkey", 2, 1, -5, 5)],
     "World_B": [("rock", 2, 1, 0, 0), ("rock", 3, 4, 0, 0), ("rock", 6, 6, 0, 0), ("rock", 3, 7, 0, 0),
-                ("key", 4, 4, 5, -5), ("padkey", 5, 3, 5, 5), ("padlock", 7, 5, 4, 4), ("chest", 7, 5, -4, 4),
+                ("key", 4, 4, 5, -5), ("padkey", 5, 3, 5, 5), ("padlock", 7, 5, 4, 4), ("chest", 7, 5, -4, 4, {"value": 1000}),
                 ("hive", 1, 0, 0, -6), ("hive", 2, 2, 0, 6), ("hive", 6, 4, 0, 0), ("windmill", 0, 5, 0, 0),
-                ("windmill", 7, 3, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 6, 0, 0), ("cage", 7, 6, 0, 0),
-                ("cage", 1, 7, 0, 0), ("gift", 4, 2, 0, 0), ("tutorial", 0, 1, 0, 0)],
+                ("windmill", 7, 3, 0, 0), ("upgrade", 0, 0, 6, 6), ("swarm", 3, 6, 0, 0),
+                ("cage", 7, 6, 0, 0, {"price": 50, "bees": 3, "reload": 180}),
+                ("cage", 1, 7, 0, 0, {"price": 30, "reload": 120}), ("gift", 4, 2, 0, 0, {"value": 40}),
+                ("tutorial", 0, 1, 0, 0), ("chestkey", 1, 1, 5, 5)],
 }
 # Construction sites, by kind: (site behaviour, building template, default price, honey prices by world
 # id). A site's id is that of the object it stands for (world * 1000 + 200 + n), its building's + 100;
@@ -84,7 +92,7 @@ OBJECTS["World_C"].append(("windmill", 1, 0, 0, -4))
 # World_A's first windmill stands on a money island, which has no flowers: one more on its h20.
 OBJECTS["World_A"].append(("windmill", 1, 0, 0, -4))
 PLACEHOLDER_KINDS = {"hive": "hive", "windmill": "windmill", "upgrade": "upgradeBuilding", "swarm": "swarm",
-                     "chest": "chest", "cage": "cage", "gift": "gift", "tutorial": "tutorialStep"}
+                     "tutorial": "tutorialStep"}
 # Balance lists of the built-in world records (price, level), used as the bridges' authored values.
 BRIDGES = {
     2: [(5, 1), (20, 1), (200, 1)],
@@ -95,7 +103,7 @@ BRIDGES = {
 
 # Hint panels (templates) a world's objects point at, by the name of their object under "Hints".
 HINTS = {"Honey": "HoneyHint", "Money": "MoneyHint", "Key": "KeyHint", "Padlock": "PadlockHint",
-         "Exit": "ExitHint", "KeyFound": "KeyFoundHint"}
+         "Exit": "ExitHint", "KeyFound": "KeyFoundHint", "Chest": "ChestHint"}
 
 FLOWER_TYPES = [(0, False), (1, False), (2, False), (0, True), (1, True), (2, True)]
 # Where the flowers of an island stand (offsets from its centre), in planting order.
@@ -191,6 +199,36 @@ def place_objects(name, world_id, cells, placements):
             if kind == "padkey":
                 item["hintPanel"] = "Hints/KeyFound"  # while the camera shows the padlock it opens
             out.append(obj(key, [pos[0], 2, pos[2]], template="KeyItem", behaviours=[item]))
+        elif kind == "chestkey":
+            kid = world_id * 1000 + 501 + k
+            key = f"Key_{kid}"
+            item = {"type": "GameItem", "itemId": kid, "iconSpriteId": 1, "shadow": f"Objects/{key}/Shadow"}
+            out.append(obj(key, [pos[0], 2, pos[2]], template="KeyItem", behaviours=[item]))
+        elif kind == "chest":
+            extra = placement[5] if len(placement) > 5 else {}
+            cid = world_id * 1000 + 200 + n
+            path = f"Objects/Chest_{cid}"
+            out.append(obj(f"Chest_{cid}", pos, template="Chest",
+                           behaviours=[{"type": "Chest", "itemId": cid, "unlockItemId": world_id * 1000 + 501 + k,
+                                        "currency": extra.get("currency", 2), "initialValue": extra.get("value", 100),
+                                        "top": f"{path}/Bottom/Top", "bottom": f"{path}/Bottom",
+                                        "source": f"{path}/Source", "textLabel": f"{path}/Label",
+                                        "keyAnchor": f"{path}/KeyAnchor", "keyTemplate": "PadlockKey",
+                                        "hintPanel": "Hints/Chest"}]))
+        elif kind == "cage":
+            extra = placement[5] if len(placement) > 5 else {}
+            cid = world_id * 1000 + 200 + n
+            path = f"Objects/Cage_{cid}"
+            out.append(obj(f"Cage_{cid}", pos, template="Cage",
+                           behaviours=[{"type": "Cage", "itemId": cid, "currency": extra.get("currency", 1),
+                                        "price": extra.get("price", 10), "beesCount": extra.get("bees", 2),
+                                        "reloadTime": extra.get("reload", 60), "top": f"{path}/Top",
+                                        "bottom": f"{path}/Bottom", "dust": f"{path}/Dust",
+                                        "moneyTarget": f"{path}/MoneyTarget", "textLabel": f"{path}/Label",
+                                        "timerLabel": f"{path}/Timer", "newBeesLabel": f"{path}/NewBees",
+                                        "cageBeeTemplate": "CageBee"}]))
+        elif kind == "gift":
+            continue  # a value on the island's data (see gift_values)
         elif kind == "padlock":
             out.append(obj(f"Padlock_{ids['padlock']}", pos, template="Padlock",
                            behaviours=[{"type": "Lock", "itemId": ids["padlock"], "unlockItemId": ids["padkey"],
@@ -268,6 +306,8 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
             if cell != ".":
                 cells.add((c, nrows - 1 - r))
     placed, ids = place_objects(name, world_id, cells, objects)
+    # Gifts drop from their island when it has risen: (kind "gift", col, row, _, _, {"value": money}).
+    gift_values = {(p[1], p[2]): (p[5] if len(p) > 5 else {}).get("value", 10) for p in objects if p[0] == "gift"}
     bridges = BRIDGES.get(world_id, [])
     for r, row in enumerate(rows):
         for c, cell in enumerate(row.split()):
@@ -304,6 +344,8 @@ def build(name, world_id, rows, flowers_per_island=2, manager=None, bee_speed=No
             if kind == "u":
                 inner = {"type": "UnlockableIsland", "unlockCurrency": 0, "lockId": ids["lock"],
                          "unlockItemId": ids["key"], "lockTemplate": "LockMarker", "hintPanel": "Hints/Key"}
+            if data is None and (c, nrows - 1 - r) in gift_values:
+                data = {"type": "IslandData", "price": price, "giftValue": gift_values[(c, nrows - 1 - r)]}
             if data is None and gifts and kind == "h" and price >= 60 and (c + r) % 3 == 0:
                 data = {"type": "IslandData", "price": price, "giftValue": max(1, price // 20)}
             flowers = plant(nflowers, flowers_per_island) if kind in "SFhu" else []
@@ -357,7 +399,8 @@ FIXTURES = {
                       "F  S  F ",
                       "F  F  F "], 4),
     # IslandWorld: islands, a bridge (authored price 30, level 2), a key-locked island with its key
-    # on the start island, and an exit (30 honey, gate 40 diamonds).
+    # on the start island, and an exit (30 honey, gate 40 diamonds) that a chest of 40 diamonds on
+    # h10 pays, its key on the start island.
     "IslandWorld": (90, ["E30:40  .    .   ",
                          "h20     b1   m5  ",
                          "S       h10  u15 "], 2),
@@ -369,7 +412,8 @@ FIXTURES = {
     "VideoBridgeWorld": (90, ["S  r1"], 2),
 }
 FIXTURE_OBJECTS = {"IslandWorld": [("key", 0, 0, -6, -6), ("hive", 1, 0, 5, 5), ("padkey", 0, 1, 5, 5),
-                                   ("padlock", 0, 0, 6, 6)],
+                                   ("padlock", 0, 0, 6, 6), ("chestkey", 0, 0, 6, -6),
+                                   ("chest", 1, 0, -5, -5, {"value": 40})],
                    "LookWorld": [("key", 0, 0, -2, -8)]}
 FIXTURE_CAMERAS = {"LookWorld": (0, 64, -45)}
 

@@ -33,6 +33,8 @@
 #include "game/world/Bridge.h"
 #include "game/world/Island.h"
 #include "game/main/WorldValidator.h"
+#include "game/world/Cage.h"
+#include "game/world/Chest.h"
 
 
 namespace zumbra::app {
@@ -319,6 +321,26 @@ int RunBalance(const std::vector<std::string>& args) {
         out["bridges"] = bridges;
         out["exitPrice"] = gm->exits.empty() ? json(nullptr) : json(gm->exits.front()->exitPrice);
         out["priceMultiplier"] = game::EffectivePriceMultiplier(gm->worldBalance);
+        // What cages and chests give: the bees a cage frees for its price, and a chest's content.
+        json cages = json::array(), chests = json::array();
+        for (game::InteractiveObject* o : gm->interactiveObjects) {
+            if (auto* c = dynamic_cast<game::Cage*>(o))
+                cages.push_back({{"name", c->object().name()},
+                                 {"itemId", c->itemId},
+                                 {"price", c->price},
+                                 {"currency", game::CurrencyName(c->currency)},
+                                 {"bees", c->beesCount},
+                                 {"reloadTime", c->reloadTime},
+                                 {"videoUnlock", c->showRVUnlock}});
+            else if (auto* c = dynamic_cast<game::Chest*>(o))
+                chests.push_back({{"name", c->object().name()},
+                                  {"itemId", c->itemId},
+                                  {"keyItemId", c->unlockItemId},
+                                  {"currency", game::CurrencyName(c->currency)},
+                                  {"value", c->initialValue}});
+        }
+        out["cages"] = cages;
+        out["chests"] = chests;
     }
     out["helperBees"] = HelperBeeIntervalsJson();
     fmt::print("{}\n", out.dump(2));

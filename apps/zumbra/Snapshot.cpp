@@ -21,6 +21,13 @@
 #include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Bridge.h"
+#include "game/world/Cage.h"
+#include "game/world/Chest.h"
+#include "game/world/Gift.h"
+#include "game/world/Inventory.h"
+#include "game/ui/UIInventory.h"
+#include "game/currency/FactoryVault.h"
+#include "game/currency/PriceVault.h"
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 #include "game/world/UnlockableIsland.h"
@@ -170,6 +177,59 @@ std::string SnapshotJson(GameSession& session) {
                                {"z", R(p.z)}});
         }
         s["objects"] = objects;
+        // Chests and cages with their rule state; gifts still falling or lying on an island.
+        json chests = json::array(), cages = json::array();
+        for (InteractiveObject* o : gm->interactiveObjects) {
+            if (!o || !o->alive()) continue;
+            if (auto* c = dynamic_cast<Chest*>(o)) {
+                chests.push_back({{"name", c->object().name()},
+                                  {"itemId", c->itemId},
+                                  {"keyItemId", c->unlockItemId},
+                                  {"state", c->stateName()},
+                                  {"currency", CurrencyName(c->currency)},
+                                  {"contents", c->contents()},
+                                  {"opened", c->opened()}});
+            } else if (auto* c = dynamic_cast<Cage*>(o)) {
+                cages.push_back({{"name", c->object().name()},
+                                 {"itemId", c->itemId},
+                                 {"state", c->stateName()},
+                                 {"timer", R(c->cageCounter)},
+                                 {"reloadTime", R(c->reloadTime)},
+                                 {"price", c->price},
+                                 {"paid", c->vault ? c->vault->realValue : 0},
+                                 {"bees", int(c->beesList.size())},
+                                 {"timerText", c->timerText},
+                                 {"videoOffer", c->videoPopupVisible ? json(c->videoPopupType) : json(nullptr)}});
+            }
+        }
+        s["chests"] = chests;
+        s["cages"] = cages;
+        json gifts = json::array();
+        for (Gift* g : engine.scene().FindAll<Gift>()) {
+            const glm::vec3 p = g->object().position();
+            gifts.push_back({{"x", R(p.x)},
+                             {"y", R(p.y)},
+                             {"z", R(p.z)},
+                             {"value", g->giftValue},
+                             {"falling", g->falling},
+                             {"open", g->open}});
+        }
+        s["gifts"] = gifts;
+    }
+    if (Inventory* inv = Inventory::instance) {
+        json items = json::array(), slots = json::array();
+        for (const auto& i : inv->items()) items.push_back({{"itemId", i.itemId}, {"icon", i.spriteId}});
+        if (UIInventory* bar = gm ? gm->object().Get<UIInventory>() : nullptr) {
+            for (const auto& slot : bar->items)
+                if (slot.state != UIInventoryItemState::Unused)
+                    slots.push_back({{"itemId", slot.itemId},
+                                     {"icon", slot.iconIndex},
+                                     {"order", slot.orderId},
+                                     {"state", UIInventory::StateName(slot.state)}});
+        }
+        s["inventory"] = {{"items", items}, {"slots", slots}};
+    }
+    if (gm) {
         json flowers = json::array();
         for (Flower* f : gm->flowers) {
             const glm::vec3 p = f->object().position();

@@ -20,6 +20,8 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
+#include "game/world/Cage.h"
+#include "game/world/Chest.h"
 #include "game/world/BuySign.h"
 #include "game/world/ConstructionSite.h"
 #include "game/world/Gift.h"
@@ -178,6 +180,30 @@ void RegisterGameBehaviours() {
                      .Add("keyTemplate", &Lock::keyTemplate)
                      .Add("rotTimeSpeed", &Lock::rotTimeSpeed));
     r.Register<KeyUnlockAnimation>("KeyUnlockAnimation");
+    ObjectFields(r.Register<Chest>("Chest")
+                     .Add("currency", &Chest::currency)
+                     .Add("initialValue", &Chest::initialValue)
+                     .Add("top", &Chest::top)
+                     .Add("bottom", &Chest::bottom)
+                     .Add("source", &Chest::source)
+                     .Add("textLabel", &Chest::textLabel)
+                     .Add("keyAnchor", &Chest::keyAnchor)
+                     .Add("keyTemplate", &Chest::keyTemplate));
+    ObjectFields(r.Register<Cage>("Cage")
+                     .Add("currency", &Cage::currency)
+                     .Add("price", &Cage::price)
+                     .Add("beesCount", &Cage::beesCount)
+                     .Add("reloadTime", &Cage::reloadTime)
+                     .Add("showRVUnlock", &Cage::showRVUnlock)
+                     .Add("top", &Cage::top)
+                     .Add("bottom", &Cage::bottom)
+                     .Add("dust", &Cage::dust)
+                     .Add("moneyTarget", &Cage::moneyTarget)
+                     .Add("textLabel", &Cage::textLabel)
+                     .Add("timerLabel", &Cage::timerLabel)
+                     .Add("newBeesLabel", &Cage::newBeesLabel)
+                     .Add("cageBeeTemplate", &Cage::cageBeeTemplate));
+    r.Register<CageBee>("CageBee").Add("leftWing", &CageBee::leftWing).Add("rightWing", &CageBee::rightWing);
     r.Register<BuySign>("BuySign")
         .Add("sign", &BuySign::sign)
         .Add("hammer", &BuySign::hammer)

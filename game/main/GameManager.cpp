@@ -19,6 +19,7 @@
 #include "game/visual/FallingPetalsVisual.h"
 #include "game/visual/HoneyHexesVisual.h"
 #include "game/visual/HoneyStackVisual.h"
+#include "game/visual/InventoryBarVisual.h"
 #include "game/visual/IslandMaterials.h"
 #include "game/camera/WaterScaler.h"
 #include "game/core/BgrUpdateManager.h"
@@ -31,7 +32,9 @@
 #include "game/core/VisibilityManager.h"
 #include "game/core/WorldSettings.h"
 #include "game/ui/GameOverlay.h"
+#include "game/ui/BeeReward.h"
 #include "game/ui/TutorialManager.h"
+#include "game/ui/UIInventory.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
 #include "game/world/ConstructionSite.h"
@@ -168,6 +171,17 @@ void GameManager::Init() {
     helperBeesManager->Load();
     Make(inventory, context_.inventory);
     inventory->Init();
+    // The bar keeps its slots' state headless too; its look draws it.
+    inventoryBar_ = object().AddBehaviour<UIInventory>();
+    inventory->SetBar(inventoryBar_.get(), inventoryBar_->life());
+    // "+N" over the bee for the honey of each frame it collects some (after what the UI hooked on).
+    if (bee) {
+        Ref<BeeReward> reward(BeeReward::Build(s, &object()));
+        bee->onHoneyCollected = [reward, previous = std::move(bee->onHoneyCollected)](int v) {
+            if (previous) previous(v);
+            if (BeeReward* r = reward.get()) r->Show(v);
+        };
+    }
     Make(tutorialManager, context_.tutorialManager);
     tutorialManager->Init(s.FindAll<TutorialStepList>(true));
     if (bee && !tutorialManager->hasArrow()) bee->KillCompass();
@@ -196,6 +210,7 @@ void GameManager::AttachVisuals(Bee* bee) {
     }
     if (FlowersManager* flowersManager = FlowersManager::instance)
         flowersManager->object().AddBehaviour<FallingPetalsVisual>()->flowers = flowersManager;
+    if (UIInventory* bar = inventoryBar_.get()) InventoryBarVisual::Build(scene(), bar);
 }
 
 void GameManager::PrepareAlwaysUpdateList() {

@@ -35,6 +35,7 @@ class Island;
 class PlayerData;
 class RestoreFlowersButton;
 class TutorialManager;
+class UIInventory;
 class WorldSettings;
 
 // Brings a world scene to life in a fixed order and drives it once per frame. Owns the world's
@@ -107,6 +108,7 @@ private:
     bool initialized_ = false;
     Ref<SceneObject> exitHintPanel_;
     Ref<HoneyHexesVisual> hexesVisual_;
+    Ref<UIInventory> inventoryBar_;
 };
 
 }  // namespace zumbra::game

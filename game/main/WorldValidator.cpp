@@ -1,5 +1,6 @@
 #include "game/main/WorldValidator.h"
 
+#include <algorithm>
 #include <fmt/core.h>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "game/main/GameBehaviours.h"
 #include "game/main/GameManager.h"
 #include "game/world/Bridge.h"
+#include "game/world/Cage.h"
+#include "game/world/Chest.h"
 #include "game/world/BuySign.h"
 #include "game/world/ConstructionSite.h"
 #include "game/world/InteractiveObject.h"
@@ -52,6 +55,10 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
         std::vector<std::pair<std::string, glm::vec3>> placed;  // objects and flowers that need an island
         std::map<int, std::string> gameItems;
         std::vector<std::pair<std::string, int>> needsKey;  // who, key item id
+        // What the world itself gives towards its exit: diamonds in chests, and whether a swarm
+        // hive (which makes diamonds for as long as there are flowers) stands in it.
+        long long chestDiamonds = 0;
+        bool swarm = false;
         // One pass in the file's order, so the messages come in the order of the objects.
         for (Behaviour* b : scene.FindAll<Behaviour>(true)) {
             SceneObject& o = b->object();
@@ -78,6 +85,24 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
                     if (!site->building) report(fmt::format("{}: a construction site without a building", path));
                 }
                 if (auto* lock = dynamic_cast<Lock*>(b)) needsKey.push_back({path, lock->unlockItemId});
+                if (auto* chest = dynamic_cast<Chest*>(b)) {
+                    needsKey.push_back({path, chest->unlockItemId});
+                    if (chest->initialValue <= 0)
+                        report(fmt::format("{}: initialValue {} (a chest must hold something)", path,
+                                           chest->initialValue));
+                    else if (chest->currency == Currency::Diamonds)
+                        chestDiamonds += chest->initialValue;
+                }
+                if (auto* cage = dynamic_cast<Cage*>(b)) {
+                    if (!(cage->reloadTime > 0.0f))
+                        report(fmt::format("{}: reloadTime {} (a cage needs a reload time above 0 s)", path,
+                                           cage->reloadTime));
+                    if (cage->price <= 0)
+                        report(fmt::format("{}: price {} (a cage needs a price above 0)", path, cage->price));
+                }
+                const std::string_view k = io->kind();
+                // The swarm hive, its site, or the placeholder that stands for one.
+                swarm = swarm || k.starts_with("swarm");
             }
             if (auto* island = dynamic_cast<Island*>(b)) {
                 island->ReadBounds();
@@ -128,6 +153,22 @@ std::vector<WorldValidator::Problem> WorldValidator::Check(const std::vector<std
         for (auto& [who, key] : needsKey)
             if (!gameItems.count(key))
                 report(fmt::format("{}: its key item {} is not placed in the world", who, key));
+        for (auto& [id, path] : gameItems) {
+            const bool opens = std::any_of(needsKey.begin(), needsKey.end(), [id](auto& n) { return n.second == id; });
+            if (!opens)
+                report(fmt::format("{}: key item {} opens nothing in the world (no padlock, chest or key-locked "
+                                   "island names it)",
+                                   path, id));
+        }
+        // The exit is paid in diamonds: the world must hold enough of them.
+        for (Island* i : islands)
+            if (auto* e = dynamic_cast<ExitIsland*>(i)) {
+                const int price = EffectiveExitPrice(record, e->exitPrice);
+                if (!swarm && chestDiamonds < price)
+                    report(fmt::format("world {} ({}): its exit costs {} diamonds but the world holds only {} in "
+                                       "chests and has no swarm hive",
+                                       file.stem().string(), *worldId, price, chestDiamonds));
+            }
         for (auto& [who, p] : placed) {
             bool on = false;
             for (Island* i : islands) on = on || i->PointInside(p);

@@ -7,8 +7,9 @@ namespace zumbra::game {
 
 // Loads each world as the game does and checks the rules the loader cannot see on what it built:
 // ids unique across all the given worlds, stored-key positions distinct, bridges matching the
-// balance list, one exit, key items present, every object on an island, the map connected from
-// the bee's free start island.
+// balance list, one exit, key items present and each opening something, cages with a reload time
+// and a price, the exit affordable from the diamonds the world holds (chests, a swarm hive), every
+// object on an island, the map connected from the bee's free start island.
 class WorldValidator {
 public:
     struct Problem {

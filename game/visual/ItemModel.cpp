@@ -18,7 +18,9 @@ namespace {
 const glm::vec4 kGold(1.0f, 0.78f, 0.18f, 1), kGoldDark(0.86f, 0.55f, 0.08f, 1), kGoldLight(1.0f, 0.9f, 0.45f, 1),
     kSteel(0.78f, 0.8f, 0.86f, 1), kSteelDark(0.55f, 0.57f, 0.64f, 1), kHole(0.22f, 0.14f, 0.1f, 1),
     kGiftRed(0.92f, 0.26f, 0.33f, 1), kGiftRedDark(0.78f, 0.18f, 0.26f, 1), kOrange(1.0f, 0.55f, 0.1f, 1),
-    kYellow(1.0f, 0.85f, 0.25f, 1);
+    kYellow(1.0f, 0.85f, 0.25f, 1), kWood(0.62f, 0.4f, 0.22f, 1), kWoodDark(0.42f, 0.26f, 0.14f, 1),
+    kInside(0.16f, 0.1f, 0.06f, 1), kBeeBody(1.0f, 0.78f, 0.12f, 1), kBeeStripe(0.16f, 0.12f, 0.1f, 1),
+    kWing(0.9f, 0.97f, 1.0f, 1), kIron(0.45f, 0.47f, 0.52f, 1);
 
 // Engine axes (y up) to the modelling tool's axes (z up), for models that their rules stand up
 // with a -90° turn about x.
@@ -88,6 +90,36 @@ std::shared_ptr<Mesh> Build(const std::string& name) {
     } else if (name == "GiftLidFront" || name == "GiftLidBack") {
         GiftLid(b, name == "GiftLidFront" ? 1.0f : -1.0f);
         b.Transform(kToModelling, true);
+    } else if (name == "ChestBody") {
+        // Front (keyhole) towards +z: the chest stands turned round, its lid hinged at the back.
+        b.Box({0, 0.8f, 0}, {3.2f, 1.6f, 2.2f}, kWoodDark, kWood);
+        b.Box({0, 1.58f, 0}, {2.9f, 0.06f, 1.9f}, kInside);
+        b.Box({-1.2f, 0.8f, 0}, {0.3f, 1.64f, 2.24f}, kGoldDark).Box({1.2f, 0.8f, 0}, {0.3f, 1.64f, 2.24f}, kGoldDark);
+        b.Box({0, 1.2f, 1.12f}, {0.6f, 0.7f, 0.1f}, kGold);
+        b.Box({0, 1.15f, 1.18f}, {0.14f, 0.3f, 0.04f}, kHole);
+    } else if (name == "ChestLid") {
+        // From its hinge (the origin) towards +z.
+        b.Box({0, 0.3f, 1.1f}, {3.2f, 0.6f, 2.2f}, kWoodDark, kWood);
+        b.Box({-1.2f, 0.3f, 1.1f}, {0.3f, 0.64f, 2.24f}, kGoldDark).Box({1.2f, 0.3f, 1.1f}, {0.3f, 0.64f, 2.24f}, kGoldDark);
+        b.Box({0, 0.1f, 2.22f}, {0.6f, 0.4f, 0.1f}, kGold);
+    } else if (name == "CageBase") {
+        b.Cylinder({0, 0, 0}, 3.6f, 3.4f, 0.5f, 14, kWoodDark);
+        b.Cylinder({0, 0.5f, 0}, 3.1f, 3.1f, 0.06f, 14, kWood);
+    } else if (name == "CageCover") {
+        // Bars and a dome, lifted off as a whole.
+        for (int i = 0; i < 14; ++i) {
+            const float a = glm::two_pi<float>() * float(i) / 14.0f;
+            b.Cylinder({3.3f * std::cos(a), 0.5f, 3.3f * std::sin(a)}, 0.14f, 0.14f, 11.0f, 5, kIron);
+        }
+        b.Cylinder({0, 5.5f, 0}, 3.45f, 3.45f, 0.3f, 14, kIron);
+        b.Cylinder({0, 11.4f, 0}, 3.7f, 0.6f, 2.0f, 14, kWoodDark);
+        b.Ellipsoid({0, 13.6f, 0}, {0.55f, 0.55f, 0.55f}, 8, 4, kGold);
+    } else if (name == "CageBee") {
+        b.Ellipsoid({0, 0, 0}, {0.9f, 0.75f, 1.2f}, 10, 6, kBeeBody);
+        b.Box({0, 0, 0.15f}, {1.66f, 1.4f, 0.28f}, kBeeStripe).Box({0, 0, -0.45f}, {1.5f, 1.24f, 0.24f}, kBeeStripe);
+        b.Ellipsoid({0, 0.15f, 1.15f}, {0.55f, 0.55f, 0.5f}, 8, 4, kBeeStripe);
+    } else if (name == "BeeWing") {
+        b.Ellipsoid({0, 0, 0.6f}, {0.12f, 0.35f, 0.7f}, 8, 3, kWing);
     } else if (name == "TutorialArrow") {
         // A thick arrow pointing down at its tip (the origin), leaning back to face the camera.
         b.Mark().Cylinder({0, -0.25f, 0}, 1.4f, 1.4f, 0.5f, 3, kOrange);

@@ -15,6 +15,9 @@ namespace zumbra::game {
 //                  both in the modelling tool's axes (z up), as their spin turns them upright
 //   "GiftBox"      a gift's body (its bottom 2 units below the object), "GiftLidFront",
 //                  "GiftLidBack" its lid halves from their hinge (z up, like the padlocks)
+//   "ChestBody", "ChestLid" a chest turned round (keyhole towards +z) and its lid from the hinge
+//   "CageBase", "CageCover" a cage's floor and the bars with the dome that lift off
+//   "CageBee", "BeeWing" a small bee shut in a cage and one of its wings (from the shoulder)
 //   "TutorialArrow" the bobbing arrow over what the bee arrow points at
 // Unknown names draw nothing.
 class ItemModel : public Behaviour {

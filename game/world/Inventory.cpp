@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/storage/SettingsStore.h"
+#include "game/bee/Bee.h"
 #include "game/core/GameUtil.h"
 #include "game/core/StoredKeys.h"
 
@@ -12,8 +13,18 @@ void Inventory::Init() {
     auto& p = Prefs::Get();
     items_.clear();
     const int n = p.GetInt(keys::kInventoryCount, 0);
-    for (int i = 0; i < n && i < 10000; ++i)
-        items_.push_back({p.GetInt(keys::InventoryItemId(i), -1), p.GetInt(keys::InventoryItemIcon(i), 0)});
+    for (int i = 0; i < n && i < 10000; ++i) {
+        const int id = p.GetInt(keys::InventoryItemId(i), -1);
+        // A missing entry reads as -1 and is dropped.
+        if (id >= 0) items_.push_back({id, p.GetInt(keys::InventoryItemIcon(i), 0)});
+    }
+}
+
+void Inventory::SetBar(IInventoryBar* bar, std::shared_ptr<const Life> barLife) {
+    bar_ = bar;
+    barLife_ = std::move(barLife);
+    if (IInventoryBar* b = this->bar())
+        for (const Item& i : items_) b->InitialAdd(i.itemId, i.spriteId);
 }
 
 void Inventory::Save() const {
@@ -32,8 +43,14 @@ void Inventory::Save() const {
 
 void Inventory::AddGameItem(int itemId, int spriteId, const std::shared_ptr<AudioClip>& finishedSound) {
     items_.push_back({itemId, spriteId});
+    if (IInventoryBar* b = bar()) {
+        // The bar plays the sound when the icon has arrived.
+        const glm::vec3 from = Bee::instance ? Bee::instance->object().position() : glm::vec3(0.0f);
+        b->AddItem(itemId, spriteId, from, finishedSound);
+    } else {
+        GameUtil::PlaySound(finishedSound);
+    }
     Save();
-    GameUtil::PlaySound(finishedSound);
 }
 
 bool Inventory::HasGameItem(int itemId) const {
@@ -45,6 +62,7 @@ bool Inventory::UseGameItem(int itemId) {
         std::find_if(items_.begin(), items_.end(), [itemId](const Item& i) { return i.itemId == itemId; });
     if (it == items_.end()) return false;
     items_.erase(it);
+    if (IInventoryBar* b = bar()) b->RemoveItem(itemId);
     Save();
     return true;
 }

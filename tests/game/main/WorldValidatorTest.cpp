@@ -174,6 +174,62 @@ TEST(WorldValidator, AWorldTheLoaderRefusesGetsTheLoadersMessages) {
     EXPECT_EQ(problems.find("itemId is 0"), std::string::npos) << problems;
 }
 
+// Keys, chests, cages and what pays the exit: a world the player could not finish with what it
+// gives is refused, naming the world.
+TEST(WorldValidator, KeysCagesAndTheExitsDiamondsAreChecked) {
+    auto add = [](json& w, const char* name, json fields) {
+        for (auto& o : w["objects"])
+            if (o["name"] == "Objects")
+                o["children"].push_back({{"name", name}, {"position", {0, 1, 0}}, {"behaviours", {fields}}});
+    };
+    auto addCage = [&](json& w, json fields) {
+        fields["type"] = "Cage";
+        fields["itemId"] = 90990;
+        add(w, "Cage_90990", fields);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        const char* expected;  // part of the message; nullptr: the world is fine
+    } cases[] = {
+        {"a chest too poor for the exit",
+         [](json& w) { BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["initialValue"] = 39; },
+         "world W0 (90): its exit costs 40 diamonds but the world holds only 39 in chests and has no swarm hive"},
+        {"a chest of money does not pay the exit",
+         [](json& w) { BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["currency"] = 1; },
+         "world W0 (90): its exit costs 40 diamonds but the world holds only 0"},
+        {"a swarm hive makes the diamonds",
+         [&](json& w) {
+             BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["initialValue"] = 1;
+             add(w, "Swarm_90991", {{"type", "ObjectPlaceholder"}, {"kind", "swarm"}, {"itemId", 90991}});
+         },
+         nullptr},
+        {"an empty chest",
+         [](json& w) { BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["initialValue"] = 0; },
+         "Objects/Chest_90205: initialValue 0 (a chest must hold something)"},
+        {"a chest whose key is not in the world",
+         [](json& w) { BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["unlockItemId"] = 90555; },
+         "Objects/Chest_90205: its key item 90555 is not placed"},
+        {"a key that opens nothing",
+         [](json& w) { BehaviourOf(At(w, "Objects/Chest_90205"), "Chest")["unlockItemId"] = 90801; },
+         "Objects/Key_90501: key item 90501 opens nothing in the world"},
+        {"a cage without a reload time", [&](json& w) { addCage(w, {{"reloadTime", 0}}); },
+         "Objects/Cage_90990: reloadTime 0 (a cage needs a reload time above 0 s)"},
+        {"a cage for nothing", [&](json& w) { addCage(w, {{"price", 0}}); },
+         "Objects/Cage_90990: price 0 (a cage needs a price above 0)"},
+        {"a cage as authored", [&](json& w) { addCage(w, {{"reloadTime", 30}, {"price", 5}}); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        json w = Fixture();
+        c.breakIt(w);
+        const std::string problems = Problems({w});
+        if (c.expected)
+            EXPECT_NE(problems.find(c.expected), std::string::npos) << c.what << ":\n" << problems;
+        else
+            EXPECT_EQ(problems, "") << c.what;
+    }
+}
+
 TEST(WorldValidator, IdsAreUniqueAcrossWorlds) {
     const std::string problems = Problems({Fixture(), Fixture()});
     EXPECT_NE(problems.find(
