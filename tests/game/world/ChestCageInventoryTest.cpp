@@ -20,7 +20,11 @@
 #include "game/currency/CurrencyLabel.h"
 #include "game/currency/PriceVault.h"
 #include "game/main/GameManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "game/ui/BeeReward.h"
+#include "game/ui/RVSmallPopup.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/UIInventory.h"
 #include "game/world/Cage.h"
 #include "game/world/Chest.h"
@@ -346,6 +350,38 @@ TEST_F(WorldItems, ALateVideoRewardReChecksTheCage) {
         << "opened by video it is stored as paid, so a restart finds it reloading";
     for (int i = 0; i < 60 && cage->state != CageState::Idle; ++i) Frames(1);
     EXPECT_EQ(cage->state, CageState::Idle);
+}
+
+// Near a locked cage with no money, the small video offer opens it; near a reloading one it ends
+// the reload. Out of range the offer goes.
+TEST_F(WorldItems, ACageOffersItsVideoOnTheSmallPopup) {
+    Begin();
+    auto services = std::make_shared<testing::RecordingServices>();
+    services->videoAvailable = true;
+    GameContext::Get().SetServices(services);
+    Cage* cage = Near<Cage>(44, 16);
+    ASSERT_NE(cage, nullptr);
+    RVSmallPopup* popup = UIManager::instance->rvSmallPopup.get();
+    ASSERT_NE(popup, nullptr);
+    PlaceBee({44, 0, 10});
+    Frames(5);
+    EXPECT_TRUE(cage->videoPopupVisible);
+    EXPECT_EQ(cage->videoPopupType, 1);
+    EXPECT_TRUE(popup->shown);
+    EXPECT_EQ(popup->caption->text, RVSmallPopup::Caption(RVSmallPopupType::Cage1));
+    Frames(20);
+    popup->button->Click();
+    EXPECT_EQ(services->videos, 1) << "the tap asked for the video";
+    for (int i = 0; i < 120 && cage->state != CageState::Idle; ++i) Frames(1);
+    ASSERT_EQ(cage->state, CageState::Idle) << "the watched video opened it";
+    Frames(2);
+    EXPECT_EQ(popup->caption->text, RVSmallPopup::Caption(RVSmallPopupType::Cage2)) << "now it offers the reload";
+    popup->button->Click();
+    EXPECT_EQ(services->lastPlacement, "RESTORE_CAGE");
+    EXPECT_EQ(cage->state, CageState::Locking);
+    PlaceBee({0, 0, 0});
+    Frames(30);
+    EXPECT_FALSE(popup->shown) << "the bee left: the offer goes";
 }
 
 // What the player carries, as stored and as the bar shows it: six places; a seventh item is carried
