@@ -111,9 +111,15 @@ std::shared_ptr<Mesh> Build(const std::string& name) {
             const float a = glm::two_pi<float>() * float(i) / 14.0f;
             b.Cylinder({3.3f * std::cos(a), 0.5f, 3.3f * std::sin(a)}, 0.14f, 0.14f, 11.0f, 5, kIron);
         }
-        b.Cylinder({0, 5.5f, 0}, 3.45f, 3.45f, 0.3f, 14, kIron);
-        b.Cylinder({0, 11.4f, 0}, 3.7f, 0.6f, 2.0f, 14, kWoodDark);
-        b.Ellipsoid({0, 13.6f, 0}, {0.55f, 0.55f, 0.55f}, 8, 4, kGold);
+        b.Cylinder({0, 5.5f, 0}, 3.45f, 3.45f, 0.3f, 14, kIron, false);
+        // An open roof of crossing bars, so the bees inside show from above.
+        b.Cylinder({0, 11.3f, 0}, 3.7f, 3.7f, 0.5f, 14, kWoodDark, false);
+        b.Ring({0, 11.8f, 0}, 3.1f, 3.7f, 14, kWoodDark);
+        for (int i = 0; i < 3; ++i) {
+            b.Mark().Box({0, 11.6f, 0}, {7.0f, 0.3f, 0.3f}, kIron);
+            b.Transform(glm::rotate(glm::mat4(1.0f), glm::pi<float>() * float(i) / 3.0f, glm::vec3(0, 1, 0)));
+        }
+        b.Ellipsoid({0, 12.0f, 0}, {0.55f, 0.55f, 0.55f}, 8, 4, kGold);
     } else if (name == "CageBee") {
         b.Ellipsoid({0, 0, 0}, {0.9f, 0.75f, 1.2f}, 10, 6, kBeeBody);
         b.Box({0, 0, 0.15f}, {1.66f, 1.4f, 0.28f}, kBeeStripe).Box({0, 0, -0.45f}, {1.5f, 1.24f, 0.24f}, kBeeStripe);
