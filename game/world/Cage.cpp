@@ -123,12 +123,9 @@ void Cage::PlaceBees() {
 
 void Cage::InnerUpdate() {
     videoPopupVisible = false;
-    if (state == CageState::Unlocking)
-        UnlockingStep();
-    else if (state == CageState::Locked)
-        LockedStep();
-    // Without the background manager the cage reloads while it is on screen.
-    if (!registered_ && (state == CageState::Idle || state == CageState::Locking)) BgrUpdate();
+    if (state == CageState::Locked) LockedStep();
+    // Without the background manager the cage opens and reloads while it is on screen.
+    if (!registered_ && state != CageState::Locked) BgrUpdate();
     const float dt = Time::deltaTime();
     for (auto& b : beesList)
         if (CageBee* bee = b.get()) bee->Step(dt);
@@ -150,6 +147,8 @@ void Cage::OnPaid() {
     state = CageState::Unlocking;
     showHint = true;
     videoPopupVisible = false;
+    // Opening, reloading and closing go on off screen too.
+    Register();
     PlaySound(GameSettings::Get().OpenCage);
     GameContext::Get().services().RequestInterstitial(placements::kDefaultInterstitial);
 }
@@ -219,7 +218,9 @@ void Cage::Register() {
 }
 
 void Cage::BgrUpdate() {
-    if (state == CageState::Locking)
+    if (state == CageState::Unlocking)
+        UnlockingStep();
+    else if (state == CageState::Locking)
         LockingStep();
     else if (state == CageState::Idle)
         IdleStep();

@@ -28,7 +28,9 @@ public:
 enum class CageState { Locked = 0, Unlocking = 1, Idle = 2, Locking = 3 };
 
 // A cage of bees: paying its price (or watching a video) frees them as helper bees; the cage then
-// reloads for `reloadTime` seconds (also off screen and across restarts) and fills again.
+// reloads for `reloadTime` seconds (also off screen and across restarts) and fills again. Once paid
+// it advances through the background manager until it is locked again, so no state waits for the
+// cage to come back on screen.
 class Cage : public InteractiveObject, public IBgrUpdate {
 public:
     static constexpr float TOP_DELTA_Y = 40.0f;

@@ -257,6 +257,27 @@ TEST_F(WorldItems, ACagePaidFreesItsBeesReloadsAndFillsAgain) {
     EXPECT_TRUE(cage->textLabel->Get<CurrencyLabel>()->shown);
 }
 
+// Once paid, a cage that leaves the screen still opens, reloads and closes: nothing waits for the
+// bee to come back.
+TEST_F(WorldItems, APaidCageOpensAndReloadsOffScreen) {
+    Begin();
+    Cage* cage = Near<Cage>(44, 16);
+    ASSERT_NE(cage, nullptr);
+    bee->vault->money.Set(10);
+    PlaceBee({44, 0, 14});
+    for (int i = 0; i < 600 && cage->state == CageState::Locked; ++i) Frames(1);
+    ASSERT_EQ(cage->state, CageState::Unlocking);
+    PlaceBee({0, 0, 0});
+    Frames(5);
+    EXPECT_FALSE(cage->object().activeInHierarchy()) << "switched off by the visibility volume";
+    Frames(60);
+    EXPECT_EQ(cage->state, CageState::Idle);
+    EXPECT_TRUE(cage->beesList.empty());
+    Frames(60 * 60);
+    EXPECT_EQ(cage->state, CageState::Locked);
+    EXPECT_EQ(cage->beesList.size(), 2u);
+}
+
 TEST_F(WorldItems, ACageOpenedWithElevenHelperBeesFlyingFreesOnlyOneMore) {
     std::vector<std::pair<std::string, float>> ages;
     for (int i = 0; i < 11; ++i) ages.push_back({"HelperBee:" + std::to_string(i) + ":age", 1.0f});
