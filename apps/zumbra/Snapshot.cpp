@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/BeeSnapshot.h"
-#include "apps/zumbra/SdkSnapshot.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/UiSnapshot.h"
 #include "engine/core/Engine.h"
@@ -21,6 +20,8 @@
 #include "game/core/StoredKeys.h"
 #include "game/core/WorldSettings.h"
 #include "game/world/Bridge.h"
+#include "game/world/ConstructionSite.h"
+#include "game/world/Hive.h"
 #include "game/world/Cage.h"
 #include "game/world/Chest.h"
 #include "game/world/Gift.h"
@@ -31,6 +32,8 @@
 #include "game/world/InteractiveObject.h"
 #include "game/world/Island.h"
 #include "game/world/UnlockableIsland.h"
+#include "game/world/UpgradeBuilding.h"
+#include "game/world/Windmill.h"
 #include "framework/core/Core.h"
 #include "privacy/IConsentService.h"
 
@@ -177,6 +180,26 @@ std::string SnapshotJson(GameSession& session) {
                                {"z", R(p.z)}});
         }
         s["objects"] = objects;
+        json buildings = json::array();
+        for (InteractiveObject* o : gm->interactiveObjects) {
+            auto* site = dynamic_cast<ConstructionSite*>(o);
+            if (!site || !site->alive()) continue;
+            json b = {{"kind", site->buildingKind()},
+                      {"id", site->itemId},
+                      {"state", ConstructionSite::StateName(site->state)},
+                      {"paid", site->paidAmount()},
+                      {"price", site->price()}};
+            InteractiveObject* building = site->building.get();
+            b["shown"] = building && building->object().activeInHierarchy();
+            if (auto* hive = dynamic_cast<Hive*>(building)) b["inRange"] = hive->inRange();
+            if (auto* mill = dynamic_cast<Windmill*>(building)) {
+                b["watering"] = mill->waterStarted();
+                b["flowers"] = int(mill->flowerList.size());
+            }
+            if (auto* up = dynamic_cast<UpgradeBuilding*>(building)) b["screenShown"] = up->shownUpgradeUI;
+            buildings.push_back(std::move(b));
+        }
+        s["buildings"] = buildings;
         // Chests and cages with their rule state; gifts still falling or lying on an island.
         json chests = json::array(), cages = json::array();
         for (InteractiveObject* o : gm->interactiveObjects) {
@@ -268,7 +291,6 @@ std::string SnapshotJson(GameSession& session) {
     s["consent"] = consent;
     s["popup"] = PrivacyPopupPlugin::IsShowing();
     AddBeeSnapshot(s);
-    AddSdkSnapshot(s);
     s["ui"] = json::parse(UiSnapshotJson(engine));
     return s.dump(2);
 }
