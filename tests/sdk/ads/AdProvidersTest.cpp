@@ -193,12 +193,12 @@ TEST_P(AdProviderDuplicates, RepeatedNativeCallbacksEndEachRequestOnce) {
     EXPECT_EQ(ends.total(), 4);
 }
 
-TEST_P(AdProviderDuplicates, AVideoThatFailsToPlayFailsOnceOnALaterFrame) {
+TEST_P(AdProviderDuplicates, AnAdThatFailsToPlayFailsOnceOnALaterFrame) {
     AdsFixture world("fail=1,duplicate=*");
     auto provider = GetParam()->make();
     Ends ends;
     ends.Watch(*provider);
-    provider->Initialize({"rv", "int", "ban"}, false);
+    provider->Initialize({"rv", "int", "ban"}, true);
     world.Seconds(2);
     ASSERT_TRUE(provider->IsVideoAvailable("p"));
     provider->ShowVideo("p");
@@ -206,6 +206,12 @@ TEST_P(AdProviderDuplicates, AVideoThatFailsToPlayFailsOnceOnALaterFrame) {
     world.Seconds(3);
     EXPECT_EQ(ends.failed, 1);
     EXPECT_EQ(ends.total(), 1);
+    ASSERT_TRUE(provider->IsInterstitialReady("p"));
+    provider->ShowAdWithLocation("p");
+    EXPECT_EQ(ends.total(), 1);
+    world.Seconds(3);
+    EXPECT_EQ(ends.adFail, 1);
+    EXPECT_EQ(ends.total(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, AdProviderDuplicates, ::testing::Values(&kMoPub, &kIronSource, &kHuawei),
