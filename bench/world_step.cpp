@@ -8,7 +8,8 @@
 //                                 cost per frame against the islands of each (scripts/bench
 //                                 interleaves their repetitions)
 //                                 (us_per_island)
-// The game has no helper bees yet, so none fly here.
+// The busy case has twelve helper bees out (the most there can be), hovering over the flowers they
+// aim at: they never tire and eat nothing, so the world stays as busy as it was set up.
 #include <benchmark/benchmark.h>
 
 #include "support/AllocationCounter.h"
@@ -21,6 +22,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/physics/Physics.h"
+#include "game/world/HelperBeesManager.h"
 
 using zumbra::bench::allocations;
 using namespace zumbra;
@@ -45,6 +47,14 @@ void MeasureFrame(benchmark::State& state, const std::string& world, int sound, 
     }
     std::optional<bench::KeepPaying> paying;
     if (busy) paying.emplace(session);
+    if (busy) {
+        game::HelperBeesManager& helpers = *game::HelperBeesManager::instance;
+        while (helpers.CanAddMoreBees()) helpers.AddHelperBee();
+        for (int i = 0; i < helpers.count; ++i) {
+            helpers.bee(i)->SetAge(1e9f);
+            helpers.bee(i)->eatingMultiplier = 0.0f;
+        }
+    }
     auto keepPaying = [&] {
         if (paying) (*paying)();
     };
@@ -70,6 +80,7 @@ void MeasureFrame(benchmark::State& state, const std::string& world, int sound, 
     if (game::HexManager::instance->GetHexesCount() != hexes) state.SkipWithError("hexes were collected");
     state.counters["allocs_per_frame"] = double(allocs) / n;
     state.counters["hexes"] = hexes;
+    state.counters["helper_bees"] = double(game::HelperBeesManager::instance->count);
     state.counters["islands"] = double(game::GameManager::instance->islands.size());
     state.counters["colliders"] = double(session.engine().physics().colliderCount());
     state.counters["trigger_tests_per_frame"] = double(tests) / n;

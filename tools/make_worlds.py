@@ -91,6 +91,11 @@ SITES = {"hive": ("BuildHive", "Hive", 10, {2: 10, 3: 20, 4: 30, 5: 60}),
 OBJECTS["World_C"].append(("windmill", 1, 0, 0, -4))
 # World_A's first windmill stands on a money island, which has no flowers: one more on its h20.
 OBJECTS["World_A"].append(("windmill", 1, 0, 0, -4))
+# The swarm hive (its blue bees turn the flowers around it into the diamonds the exit costs), in
+# every world: the first two get theirs near the start.
+SITES["swarm"] = ("BuildSwarm", "SwarmHive", 30, {2: 30, 3: 50, 4: 120, 5: 300})
+OBJECTS["World_C"].append(("swarm", 0, 0, 5, -5))
+OBJECTS["World_D"].append(("swarm", 1, 1, 5, -6))
 PLACEHOLDER_KINDS = {"hive": "hive", "windmill": "windmill", "upgrade": "upgradeBuilding", "swarm": "swarm",
                      "tutorial": "tutorialStep"}
 # Balance lists of the built-in world records (price, level), used as the bridges' authored values.

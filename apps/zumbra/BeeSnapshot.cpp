@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/WorldBalance.h"
+#include "game/currency/FactoryVault.h"
 #include "game/main/GameManager.h"
 #include "game/world/HelperBeesManager.h"
+#include "game/world/SwarmHive.h"
 
 namespace zumbra::app {
 
@@ -35,6 +37,33 @@ void AddBeeSnapshot(json& s) {
                                        {"plus", button.plusShown},
                                        {"video", button.videoShown}}}};
     }
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    json hives = json::array();
+    for (InteractiveObject* o : gm->interactiveObjects) {
+        auto* site = dynamic_cast<BuildSwarm*>(o);
+        if (!site || !site->alive()) continue;
+        json h = {{"name", site->object().name()},
+                  {"itemId", site->itemId},
+                  {"site", site->stateName()},
+                  {"paid", site->paidAmount()},
+                  {"price", site->price()}};
+        if (SwarmHive* hive = site->hive()) {
+            json bees = json::array();
+            for (const auto& r : hive->beeList)
+                if (const SwarmBee* b = r.get()) bees.push_back(SwarmBee::StateName(b->state));
+            h["level"] = hive->level;
+            h["bees"] = int(hive->beeList.size());
+            h["beeStates"] = bees;
+            h["waitingDiamonds"] = hive->waitingDiamonds();
+            h["shownDiamonds"] = hive->vault ? hive->vault->labelValue : 0;
+            h["flowers"] = int(hive->flowerList.size());
+            h["freeFlowers"] = int(hive->freeFlowerList.size());
+            h["working"] = !hive->dontUpdate;
+        }
+        hives.push_back(std::move(h));
+    }
+    s["swarmHives"] = hives;
 }
 
 json HelperBeeIntervalsJson() {

@@ -4,7 +4,8 @@
 namespace zumbra::app {
 
 // The sim snapshot's "helperBees" (count, each live bee's age and state, the stored bees to use,
-// symbols out, the add-bee button) of the running world; nothing without a world.
+// symbols out, the add-bee button) and "swarmHives" (each swarm site's state, level, bees and
+// diamonds waiting) of the running world; nothing without a world.
 void AddBeeSnapshot(nlohmann::json& snapshot);
 
 // The helper-bee intervals as the rules use them now (the remote values or their defaults, a

@@ -55,6 +55,9 @@ std::string SwarmDiamonds(int worldId, int id) {
 std::string SwarmLevel(int worldId, int id) {
     return fmt::format("sw{}:{}:l", worldId, id);
 }
+std::string OlderSwarm(int worldId, int id, std::string_view field) {
+    return fmt::format("swarm:{}:{}:{}", worldId, id, field);
+}
 std::string ChestUnlocked(int worldId, int id) {
     return fmt::format("chst:{}:{}:u", worldId, id);
 }

@@ -65,6 +65,8 @@ inline constexpr std::string_view kWindmillSite = "wm";
 std::string SitePaid(std::string_view site, int worldId, int id);
 std::string SwarmDiamonds(int worldId, int id);  // "sw<w>:<id>:d", waiting in the swarm hive
 std::string SwarmLevel(int worldId, int id);     // "sw<w>:<id>:l"
+// The swarm records of older builds: read once, converted to the three above and deleted.
+std::string OlderSwarm(int worldId, int id, std::string_view field);  // "swarm:<w>:<id>:<field>"
 std::string ChestUnlocked(int worldId, int id);  // "chst:<w>:<id>:u"
 std::string ChestWaiting(int worldId, int id);   // "chst:<w>:<id>:v", still to collect
 std::string CageTimer(int worldId, int id);      // "cge:<w>:<id>:c"

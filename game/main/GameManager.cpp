@@ -47,6 +47,8 @@
 
 namespace zumbra::game {
 
+void ConnectBeeScreens(GameContext& context);  // BeeBehaviours.cpp
+
 namespace {
 // Makes a manager the world owns and puts it in its slot of the world's context.
 template <class T, class... A>
@@ -169,6 +171,7 @@ void GameManager::Init() {
     if (UIManager::instance) UIManager::instance->Init();
     Make(restoreFlowersButton, context_.restoreFlowersButton);
     helperBeesManager->Load();
+    ConnectBeeScreens(context_);
     Make(inventory, context_.inventory);
     inventory->Init();
     // The bar keeps its slots' state headless too; its look draws it.

@@ -67,9 +67,22 @@ const char* HelperBee::StateName(HelperBeeState s) {
     return "?";
 }
 
+glm::vec3 HelperBee::Position() const { return placedInWorld_ ? object().localPosition : object().position(); }
+
+void HelperBee::SetPosition(const glm::vec3& p) {
+    if (placedInWorld_)
+        object().localPosition = p;
+    else
+        object().SetPosition(p);
+}
+
 void HelperBee::Setup(bool startSmall) {
+    {
+        const SceneObject* parent = object().parent();
+        placedInWorld_ = !parent || (parent->localToWorld() == glm::mat4(1.0f) && parent->rotation() == glm::quat(1, 0, 0, 0));
+    }
     if (const auto& balance = GameContext::Get().worldBalance) balance->ApplyHelperBee(eatingMultiplier, age);
-    defaultY = object().position().y;
+    defaultY = Position().y;
     maxBeeDistance = Random::Range(7.0f, 12.0f);
     rotationSpeed = swarmingRotationSpeed = Random::Range(1.8f, 2.5f);
     const glm::vec3 e = object().localEulerDegrees();
@@ -94,10 +107,10 @@ void HelperBee::SetEmitting(bool on) {
 
 void HelperBee::Fly(float speedXZ, float targetY) {
     const float dt = Time::deltaTime();
-    glm::vec3 p = object().position();
+    glm::vec3 p = Position();
     p += velocity * speedXZ * dt;
     p.y += dt * 3.0f * (targetY - p.y);
-    object().SetPosition(p);
+    SetPosition(p);
 }
 
 void HelperBee::RotateTo(const glm::vec3& v) {
@@ -120,7 +133,7 @@ void HelperBee::AgeStep() {
 }
 
 void HelperBee::UpdateBee() {
-    const glm::vec3 p = object().position();
+    const glm::vec3 p = Position();
     playerVector = PlayerPosition() - p;
     playerVector.y = 0.0f;
     playerDistance = glm::length(playerVector);
@@ -159,8 +172,9 @@ void HelperBee::SwarmingStep() {
     Flower* nearest = HelperBeesManager::instance ? HelperBeesManager::instance->nearestFlower.get() : nullptr;
     if (playerDistance < kFlowerRange && nearest) {
         targetFlower = nearest;
+        targetFlowerPos_ = nearest->object().position();
         const float phi = Random::Range(0.0f, kTwoPi);
-        targetOnFlower = nearest->object().position() + glm::vec3(2.5f * std::cos(phi), 8.5f, 2.5f * std::sin(phi));
+        targetOnFlower = targetFlowerPos_ + glm::vec3(2.5f * std::cos(phi), 8.5f, 2.5f * std::sin(phi));
         state = HelperBeeState::FlyingToFlower;
     }
     AgeStep();
@@ -169,14 +183,14 @@ void HelperBee::SwarmingStep() {
 void HelperBee::FlyingToFlowerStep() {
     if (rotationSpeed < 6.0f) rotationSpeed += 0.1f;
     Fly(speed, 8.5f);
-    glm::vec3 aim = targetOnFlower - object().position();
+    glm::vec3 aim = targetOnFlower - Position();
     aim.y = 0.0f;
     RotateTo(aim);
     Flower* f = targetFlower.get();
     if (!f) {
         state = HelperBeeState::Swarming;
     } else {
-        glm::vec3 d = f->object().position() - object().position();
+        glm::vec3 d = targetFlowerPos_ - Position();
         d.y = 0.0f;
         if (glm::dot(d, d) < 9.0f) {
             state = HelperBeeState::Eating;
@@ -193,7 +207,7 @@ void HelperBee::EatingStep() {
     Fly(0.4f * speed, 8.5f);
     Flower* f = targetFlower.get();
     if (f) {
-        glm::vec3 d = f->object().position() - object().position();
+        glm::vec3 d = targetFlowerPos_ - Position();
         d.y = 0.0f;
         RotateTo(d);
         f->Eat(false, true, eatingMultiplier);
@@ -208,8 +222,9 @@ void HelperBee::EatingStep() {
 
 void HelperBee::FlyingAwayStep() {
     Fly(speed, defaultY);
-    RotateTo(PlayerPosition() + glm::vec3(-50.0f, 0.0f, -150.0f) - object().position());
-    if (PlayerPosition().z - object().position().z > 30.0f) isDead = true;
+    const glm::vec3 player = PlayerPosition();
+    RotateTo(player + glm::vec3(-50.0f, 0.0f, -150.0f) - Position());
+    if (player.z - Position().z > 30.0f) isDead = true;
 }
 
 // ---------------------------------------------------------------- HelperBeeSymbol
@@ -559,7 +574,9 @@ void HelperBeesManager::FrameUpdate() {
     if (VisibilityManager* v = VisibilityManager::instance) {
         float best = kFlowerRangeSquared;
         Flower* bestFlower = nullptr;
-        for (IslandBase* island : v->visibleIslands)
+        for (IslandBase* island : v->visibleIslands) {
+            // The flowers of land not yet bought are out of reach.
+            if (!island->ready) continue;
             for (Flower* f : island->flowers) {
                 if (f->state != FlowerState::Ready) continue;
                 const glm::vec3 fp = f->object().position();
@@ -570,6 +587,7 @@ void HelperBeesManager::FrameUpdate() {
                     bestFlower = f;
                 }
             }
+        }
         nearestFlower = bestFlower;
     }
     for (int i = 0; i < count;) {
@@ -585,10 +603,10 @@ void HelperBeesManager::FrameUpdate() {
         ++i;
     }
     for (int i = 0; i < count; ++i) {
-        SceneObject& a = bees[std::size_t(i)]->object();
+        HelperBee& a = *bees[std::size_t(i)];
         for (int j = i + 1; j < count; ++j) {
-            SceneObject& c = bees[std::size_t(j)]->object();
-            const glm::vec3 pa = a.position(), pc = c.position();
+            HelperBee& c = *bees[std::size_t(j)];
+            const glm::vec3 pa = a.Position(), pc = c.Position();
             const glm::vec3 d = pc - pa;
             const float sq = glm::dot(d, d);
             if (sq >= BEE_DISTANCE_SQUARED) continue;
@@ -600,8 +618,8 @@ void HelperBeesManager::FrameUpdate() {
         }
     }
     for (int i = 0; i < count; ++i) {
-        SceneObject& a = bees[std::size_t(i)]->object();
-        const glm::vec3 p = a.position();
+        HelperBee& a = *bees[std::size_t(i)];
+        const glm::vec3 p = a.Position();
         const glm::vec3 d = p - player;
         const float sq = glm::dot(d, d);
         if (sq >= kPersonalSpace * kPersonalSpace) continue;

@@ -42,11 +42,16 @@ public:
 
     void Setup(bool startSmall);
     void UpdateBee();
+    // Where it is in the world (its own placement when its parent sits at the origin, the usual case).
+    glm::vec3 Position() const;
+    void SetPosition(const glm::vec3& p);
     float GetAge() const { return age; }
     void SetAge(float a) { age = a; }
     static const char* StateName(HelperBeeState s);
 
 private:
+    bool placedInWorld_ = false;
+    glm::vec3 targetFlowerPos_{0.0f};  // flowers stand still
     void Fly(float speedXZ, float targetY);
     void RotateTo(const glm::vec3& v);
     void AgeStep();

@@ -9,7 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/bee/Bee.h"
+#include "game/core/IslandBase.h"
 #include "game/core/StoredKeys.h"
+#include "game/flowers/Flower.h"
 #include "game/main/GameManager.h"
 #include "game/world/HelperBeesManager.h"
 #include "support/GameFixture.h"
@@ -115,6 +117,23 @@ TEST_F(HelperBees, AnUncaughtSymbolIsGoneAfterTwelveSeconds) {
     f->session->Frames(2 * 60);
     EXPECT_FALSE(alive);
     EXPECT_EQ(m->minionBeesToUse, 0);
+}
+
+TEST_F(HelperBees, TheFlowersOfLandNotYetBoughtAreNeverTargeted) {
+    // Every ripe flower on bought land eaten: the nearest are on the locked islands next door.
+    int locked = 0;
+    for (Flower* fl : GameManager::instance->flowers) {
+        if (fl->island && fl->island->ready)
+            fl->state = FlowerState::Wait;
+        else if (fl->isReady())
+            ++locked;
+    }
+    ASSERT_GT(locked, 0) << "the fixture has ripe flowers on locked islands";
+    m->AddHelperBee();
+    f->session->Frames(60);
+    EXPECT_EQ(m->nearestFlower.get(), nullptr);
+    EXPECT_NE(m->bee(0)->state, HelperBeeState::FlyingToFlower);
+    EXPECT_NE(m->bee(0)->state, HelperBeeState::Eating);
 }
 
 }  // namespace
