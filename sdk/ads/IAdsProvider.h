@@ -22,7 +22,7 @@ struct AdsProviderConfig {
 // them on request, drives the bottom banner and turns the SDK's callbacks into these events.
 // An interstitial request ends with EndOfAdEvent or AdFailEvent; a rewarded request with exactly one
 // of VideoSuccessEvent, VideoCaneceledEvent, VideoFailEvent. The readiness checks may start caching.
-// Main thread only; no event is raised inside the call that caused it.
+// Main thread only; no closing or caching result is raised inside the call that caused it.
 class IAdsProvider {
 public:
     virtual ~IAdsProvider() { life_->alive = false; }
