@@ -1,6 +1,10 @@
 // The helper bees' and the swarm's behaviours in the world vocabulary.
 #include "engine/world/BehaviourRegistry.h"
 #include "game/core/GameContext.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/world/WorldLoader.h"
+#include "game/ui/AddBeeButtonView.h"
 #include "game/ui/UIManager.h"
 #include "game/world/HelperBeesManager.h"
 #include "game/world/SwarmHive.h"
@@ -63,6 +67,16 @@ void ConnectBeeScreens(GameContext& context) {
         m->addBeeButton.showNoAdPopup = [] {
             if (UIManager* ui = UIManager::instance) ui->ShowNoVideo();
         };
+    // The add-bee button on the heads-up display, under the counters.
+    UIManager* ui = UIManager::instance;
+    Canvas* hud = ui ? ui->hud().canvas : nullptr;
+    SceneObject* area = hud ? hud->object().Find("SafeArea") : nullptr;
+    if (!area) return;
+    const Template t = WorldLoader::LoadTemplate("AddBeeButton");
+    SceneObject* button = t ? WorldLoader::Instantiate(area->scene(), t, area) : nullptr;
+    if (!button) return;
+    SceneObject* holder = area->scene().CreateObject("AddBeeButtonView", area);
+    holder->AddBehaviour<AddBeeButtonView>()->Bind(button);
 }
 
 }  // namespace zumbra::game

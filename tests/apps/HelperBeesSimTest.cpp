@@ -31,15 +31,21 @@ struct HelperBeesRun {
         return json::parse(in);
     }
     // One sim run on the folder's save; the snapshot, and the store as the run left it.
-    json Sim(const json& prefs, int frames, json* saved = nullptr, const std::string& world = "World_A") const {
+    json Sim(const json& prefs, int frames, json* saved = nullptr, const std::string& world = "World_A",
+             const std::string& script = "") const {
         json p = prefs;
         p["BuildVersion"] = "0.15";  // a current save: the old builds' keys are not cleared
         const auto prefsFile = Write("prefs.json", p.dump());
         const auto snap = (dir / "snap.json").string();
         const auto out = (dir / "saved.json").string();
-        const int rc = zumbra::app::Main({"sim", "--world", world, "--data-dir", (dir / "data").string(), "--prefs",
-                                          prefsFile, "--frames", std::to_string(frames), "--snapshot", snap,
-                                          "--save-prefs", out});
+        std::vector<std::string> args = {"sim", "--world", world, "--data-dir", (dir / "data").string(), "--prefs",
+                                         prefsFile, "--frames", std::to_string(frames), "--snapshot", snap,
+                                         "--save-prefs", out};
+        if (!script.empty()) {
+            args.push_back("--script");
+            args.push_back(Write("script.json", script));
+        }
+        const int rc = zumbra::app::Main(args);
         EXPECT_EQ(rc, 0);
         if (saved) *saved = Read("saved.json");
         return Read("snap.json");
@@ -106,6 +112,18 @@ TEST(HelperBeesSim, TheAddBeeButtonIsNotShownInTheLinearWorlds) {
         const json s = run.Sim(json::object(), 2, nullptr, world);
         EXPECT_EQ(s["helperBees"]["button"]["shown"], shown) << world;
     }
+}
+
+TEST(HelperBeesSim, TappingTheAddBeeButtonSpendsAStoredBee) {
+    HelperBeesRun run;
+    json saved;
+    const json s = run.Sim({{"MinionBeesToUse", 2}}, 10, &saved, "World_A",
+                           R"([{"frames": 5}, {"frames": 3, "tap": "AddBeeButton"}])");
+    EXPECT_EQ(s["helperBees"]["count"], 1);
+    EXPECT_EQ(s["helperBees"]["states"][0], "Growing") << "a spent bee grows in near the player";
+    EXPECT_EQ(s["helperBees"]["tokens"], 1);
+    EXPECT_EQ(s["helperBees"]["button"]["label"], "1");
+    EXPECT_EQ(saved["MinionBeesToUse"], 1);
 }
 
 TEST(HelperBeesBalance, PrintsTheEffectiveIntervals) {
