@@ -147,7 +147,7 @@ def hive_upgrade():
 
 
 def no_video():
-    return obj("NoVideoPopup", canvas(6), {"type": "UIPopup", "panelScale": 1.0}, children=[
+    return obj("NoVideoPopup", canvas(6), {"type": "UIPopup", "panelScale": 1.0, "shownAs": "NoVideoPopup"}, children=[
         obj("BlackOverlay", stretch(), image("white", [0, 0, 0, 0], True), {"type": "Button"}),
         obj("Panel", rect((0.5, 0.5), (820, 560), (0, 0)), image("panel", PANEL), children=[
             label("Title", "No video available", 62, (740, 100), (0, 160), INK, shadow=False),
@@ -159,10 +159,83 @@ def no_video():
     ], active=False)
 
 
+def finish_building():
+    """The offer to finish a part-paid island with a video: the video face of a PanelButton."""
+    button = obj("FinishButton", rect((0.5, 0), (420, 130), (0, 60), (0.5, 0)), {"type": "PanelButton"},
+                 {"type": "Button"}, children=[
+                     obj("CashFace", stretch(), image("panel", ORANGE, True),
+                         children=[label("PriceLabel", "", 56, (420, 130), (0, 4))], active=False),
+                     obj("VideoFace", stretch(), image("panel", GREEN, True),
+                         children=[label("Label", "Finish <sprite index=3>", 56, (420, 130), (0, 4))]),
+                 ])
+    return obj("FinishBuildingPopup", canvas(5), {"type": "RVPopup", "panelScale": 1.0,
+                                                  "adVariant": "FINISH_BUILDING", "shownAs": "FinishBuildingScreen"}, children=[
+        obj("BlackOverlay", stretch(), image("white", [0, 0, 0, 0], True)),
+        obj("Panel", rect((0.5, 0.5), (860, 640), (0, 0)), image("panel", PANEL), children=[
+            label("Title", "Finish it now!", 66, (740, 100), (0, 200), INK, shadow=False),
+            label("Body", "Watch a video and this land<br>is yours at once", 46, (740, 150), (0, 50),
+                  [0.45, 0.33, 0.22, 1], shadow=False),
+            button,
+            close_button(),
+        ]),
+    ], active=False)
+
+
+HUD_PILL = [0.18, 0.16, 0.32, 0.5]
+
+
+def hud():
+    """The heads-up display: level bar with its badge and hint (top left), the settings gear below
+    it, the honey, coin and diamond counters (top right), the small video offer (low in the middle,
+    hidden) and the floating joystick's ring and handle (hidden until a finger is down). Drawn in
+    this order; the joystick last, so it draws over the rest. Nothing here but the gear and the
+    offer takes pointers: the finger steers through the rest."""
+    level_bar = obj("LevelBar", rect((0, 1), (420, 64), (20, -40), (0, 1)), image("rounded", [0.18, 0.16, 0.32, 0.55]),
+                    children=[
+                        obj("Fill", rect((0, 0.5), (404, 48), (8, 0), (0, 0.5)), image("rounded", [1.0, 0.78, 0.16, 1.0])),
+                        label("ExpLabel", "", 38, (420, 64)),
+                        obj("LevelBadge", rect((1, 0.5), (112, 112), (30, 0)), image("circle", [0.98, 0.5, 0.22, 1.0]),
+                            children=[obj("Rim", rect((0.5, 0.5), (112, 112), (0, 0)), image("ring", [1, 1, 1, 0.9])),
+                                      label("LevelLabel", "", 54, (112, 112), (0, 2))]),
+                    ])
+    hint = obj("HintPanel", rect((0, 1), (460, 70), (20, -120), (0, 1)), image("rounded", [0.18, 0.16, 0.32, 0.7]),
+               children=[label("Text", "Reach the next level!", 32, (460, 70))], active=False)
+    gear = obj("SettingsButton", rect((0, 1), (104, 104), (20, -210), (0, 1)), image("circle", [0.18, 0.16, 0.32, 0.55], True),
+               {"type": "Button"}, children=[obj("Icon", rect((0.5, 0.5), (72, 72), (0, 0)), image("gear", WHITE))])
+    left = obj("LeftGameInfo", rect((0, 1), (560, 330), (30, -30), (0, 1)),
+               {"type": "LevelProgressBar", "progressBar": "HudCanvas/SafeArea/LeftGameInfo/LevelBar/Fill",
+                "rightCircle": "HudCanvas/SafeArea/LeftGameInfo/LevelBar/LevelBadge",
+                "hintPanel": "HudCanvas/SafeArea/LeftGameInfo/HintPanel",
+                "levelLabel": "HudCanvas/SafeArea/LeftGameInfo/LevelBar/LevelBadge/LevelLabel",
+                "expLabel": "HudCanvas/SafeArea/LeftGameInfo/LevelBar/ExpLabel"},
+               children=[level_bar, hint, gear])
+    counters = []
+    for i, (name, sprite) in enumerate([("Honey", "honey"), ("Coins", "coin"), ("Diamonds", "diamond")]):
+        path = "HudCanvas/SafeArea/RightGameInfo/" + name
+        counters.append(obj(name, rect((1, 1), (300, 84), (-10, -20 - 104 * i), (1, 1)), image("rounded", HUD_PILL),
+                            {"type": "UICounter", "label": path + "/Label", "icon": path + "/Icon"},
+                            children=[obj("Icon", rect((0, 0.5), (96, 96), (-10, 0), (0, 0.5)), image(sprite, WHITE)),
+                                      label("Label", "0", 44, (200, 84), (-24, 0), WHITE, 2, (1, 0.5), (1, 0.5))]))
+    right = obj("RightGameInfo", rect((1, 1), (400, 360), (-30, -30), (1, 1)), children=counters)
+    offer = obj("RVSmallPopup", rect((0.5, 0), (620, 170), (0, 420)), image("rounded", [0.18, 0.16, 0.32, 0.85], True),
+                {"type": "Button"},
+                {"type": "RVSmallPopup", "frame": "HudCanvas/SafeArea/RVSmallPopup",
+                 "caption": "HudCanvas/SafeArea/RVSmallPopup/Caption", "button": "HudCanvas/SafeArea/RVSmallPopup"},
+                children=[obj("Icon", rect((0, 0.5), (120, 120), (30, 0), (0, 0.5)), image("video", WHITE)),
+                          label("Caption", "", 40, (440, 150), (-24, 0), WHITE, 1, (1, 0.5), (1, 0.5))], active=False)
+    ring = obj("JoystickRing", rect((0, 0), (330, 330), (0, 0)), image("ring", [1, 1, 1, 0]),
+               children=[obj("Handle", rect((0.5, 0.5), (150, 150), (0, 0)), image("circle", [1, 1, 1, 0]))])
+    return obj("HudCanvas", canvas(0), children=[
+        obj("SafeArea", stretch(), {"type": "SafeAreaFitter"}, children=[left, right, offer, ring]),
+    ])
+
+
 SCREENS = {
+    "HudCanvas": ("The heads-up display.", hud),
     "SettingsOverlay": ("The settings popup: sound and vibration switches, the policy links.", settings),
     "BeeUpgradeScreen": ("The upgrade building's screen: eating speed and magnet panels.", bee_upgrade),
     "HiveUpgradeScreen": ("A swarm hive's upgrade panel.", hive_upgrade),
+    "FinishBuildingPopup": ("The offer to finish a part-paid island with a video.", finish_building),
     "NoVideoPopup": ("Shown when a video button finds no video to show.", no_video),
 }
 

@@ -50,7 +50,7 @@ std::string UiSnapshotJson(Engine& engine) {
     ui["shown"] = m->Shown();
     json popups = json::object();
     for (const UIPopup* p : m->Popups())
-        popups[p->className()] = {{"state", UIPopup::StateName(p->state())},
+        popups[p->shownName()] = {{"state", UIPopup::StateName(p->state())},
                                   {"shown", p->visible()},
                                   {"counter", R(p->counter())}};
     ui["popups"] = popups;

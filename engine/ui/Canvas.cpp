@@ -228,7 +228,8 @@ Button* Canvas::ButtonAt(Engine& engine, const glm::vec2& screen) {
 }
 
 std::optional<glm::vec2> Canvas::TapPoint(Engine& engine, std::string_view name) {
-    LayOutUndrawn(engine);
+    // Laid out now: a face switched since the last frame is where the tap will land.
+    for (Canvas* c : engine.FindAll<Canvas>()) c->BuildBatch();
     const glm::vec2 screen(float(engine.screenWidth()), float(engine.screenHeight()));
     for (Button* b : engine.FindAll<Button>()) {
         if (b->object().name() != name || !b->isActiveAndEnabled() || !b->interactable) continue;
@@ -243,7 +244,7 @@ std::optional<glm::vec2> Canvas::TapPoint(Engine& engine, std::string_view name)
 }
 
 std::vector<std::string> Canvas::TappableButtons(Engine& engine) {
-    LayOutUndrawn(engine);
+    for (Canvas* c : engine.FindAll<Canvas>()) c->BuildBatch();
     std::vector<std::string> names;
     for (Canvas* c : TopFirst(engine))
         for (const Hit& h : c->hits_) {

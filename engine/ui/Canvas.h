@@ -67,7 +67,8 @@ public:
     // The interactable button a tap at a screen point would press, or null.
     static Button* ButtonAt(Engine& engine, const glm::vec2& screen);
     // Where a tap presses the active button named `name`: the centre of its frame, when that is on
-    // the screen and the button is what a tap there hits. Empty otherwise.
+    // the screen and the button is what a tap there hits (every canvas laid out as it is now).
+    // Empty otherwise.
     static std::optional<glm::vec2> TapPoint(Engine& engine, std::string_view name);
     // Names of the buttons a tap can press now, in drawing order.
     static std::vector<std::string> TappableButtons(Engine& engine);

@@ -13,10 +13,11 @@ class UICounter;
 class LevelProgressBar;
 class RVSmallPopup;
 
-// The first heads-up display: level bar with its badge (top left), the honey, coin and diamond
-// counters (top right) and a settings button, inside the safe area; the small video offer (low in
-// the middle, hidden) and the floating joystick's ring and handle (hidden until a finger is down;
-// the joystick moves and shows them). Reference 1080×1920.
+// The heads-up display, from its template (content/templates/HudCanvas.json): level bar with its
+// badge (top left), the honey, coin and diamond counters (top right) and a settings button, inside
+// the safe area; the small video offer (low in the middle, hidden) and the floating joystick's
+// ring and handle (hidden until a finger is down). Reference 1080×1920. Without its template every
+// part is null (and the reason logged).
 struct HudCanvas {
     Canvas* canvas = nullptr;
     UICounter* honey = nullptr;

@@ -6,12 +6,18 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectFrame.h"
 #include "engine/ui/UIBehaviours.h"
 #include "engine/world/BehaviourRegistry.h"
+#include "game/ui/LevelProgressBar.h"
 #include "game/ui/PanelButton.h"
+#include "game/ui/RVPopup.h"
+#include "game/ui/RVSmallPopup.h"
 #include "game/ui/SettingsOverlay.h"
+#include "game/ui/UICounter.h"
 #include "game/ui/UIPopup.h"
 #include "game/ui/UpgradePanels.h"
 
@@ -96,9 +102,13 @@ void TopUINotchScript::Apply() {
 void RegisterScreenBehaviours() {
     RegisterUIBehaviours();  // the frames, images, texts and buttons the screens are made of
     auto& r = BehaviourRegistry::Instance();
-    r.Register<UIPopup>("UIPopup").Add("panelScale", &UIPopup::panelScale);
+    r.Register<UIPopup>("UIPopup").Add("panelScale", &UIPopup::panelScale).Add("shownAs", &UIPopup::shownAs);
     r.Register<SettingsOverlay>("SettingsOverlay").Add("panelScale", &SettingsOverlay::panelScale);
     r.Register<PanelButton>("PanelButton");
+    r.Register<RVPopup>("RVPopup")
+        .Add("panelScale", &RVPopup::panelScale)
+        .Add("adVariant", &RVPopup::adVariant)
+        .Add("shownAs", &RVPopup::shownAs);
     r.Register<BeeUpgradePanel>("BeeUpgradePanel")
         .Add("panelScale", &BeeUpgradePanel::panelScale)
         .Add("adVariant", &BeeUpgradePanel::adVariant);
@@ -117,6 +127,23 @@ void RegisterScreenBehaviours() {
     r.Register<UIRotateObject>("UIRotateObject").Add("rotationSpeed", &UIRotateObject::rotationSpeed);
     r.Register<DiamondRotator>("DiamondRotator").Add("speed", &DiamondRotator::speed);
     r.Register<TopUINotchScript>("TopUINotchScript");
+    r.Register<UICounter>("UICounter")
+        .Add("label", &UICounter::label)
+        .Add("icon", &UICounter::icon)
+        .Add("addScale", &UICounter::addScale)
+        .Add("addInterval", &UICounter::addInterval)
+        .Add("returnInterval", &UICounter::returnInterval);
+    r.Register<LevelProgressBar>("LevelProgressBar")
+        .Add("progressBar", &LevelProgressBar::progressBar)
+        .Add("rightCircle", &LevelProgressBar::rightCircle)
+        .Add("hintPanel", &LevelProgressBar::hintPanel)
+        .Add("levelLabel", &LevelProgressBar::levelLabel)
+        .Add("expLabel", &LevelProgressBar::expLabel)
+        .Add("minimumBarWidth", &LevelProgressBar::minimumBarWidth);
+    r.Register<RVSmallPopup>("RVSmallPopup")
+        .Add("frame", &RVSmallPopup::frame)
+        .Add("button", &RVSmallPopup::button)
+        .Add("caption", &RVSmallPopup::caption);
 }
 
 }  // namespace zumbra::game

@@ -17,8 +17,8 @@ class Mesh;
 
 namespace zumbra::game {
 
-// Registers UIPopup, SettingsOverlay, PanelButton, the upgrade screens and panels, and the small
-// behaviours below.
+// Registers UIPopup, SettingsOverlay, PanelButton, the upgrade screens and panels, the heads-up
+// display's UICounter, LevelProgressBar and RVSmallPopup, and the small behaviours below.
 void RegisterScreenBehaviours();
 
 // Fits a canvas to the screen's shape: the width on screens narrower than 0.5633803 (width over

@@ -15,6 +15,8 @@
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/ui/GameOverlay.h"
 #include "game/ui/LevelProgressBar.h"
+#include "game/ui/PanelButton.h"
+#include "game/ui/RVPopup.h"
 #include "game/ui/RVSmallPopup.h"
 #include "game/ui/ScreenBehaviours.h"
 #include "game/ui/SettingsOverlay.h"
@@ -24,7 +26,6 @@
 #include "game/ui/Vibrations.h"
 #include "game/util/TweenMath.h"
 #include "game/world/Bridge.h"
-#include "game/world/Cage.h"
 
 namespace zumbra::game {
 
@@ -70,6 +71,20 @@ void UIManager::Build() {
                     b->onClick.Subscribe([popup = Ref<UIPopup>(p)] {
                         if (popup) popup->Hide();
                     });
+    finishBuildingScreen = Ref<RVPopup>(Screen<RVPopup>(*this, "FinishBuildingPopup"));
+    if (RVPopup* p = finishBuildingScreen.get()) {
+        Ref<RVPopup> popup(p);
+        auto bind = [&](const char* name, std::function<void()> fn) {
+            if (SceneObject* o = p->object().Find(name))
+                if (Button* b = o->Get<Button>()) b->onClick.Subscribe(std::move(fn));
+        };
+        bind("Panel/FinishButton", [popup] {
+            if (popup) popup->OnClick();
+        });
+        bind("Panel/CloseButton", [popup] {
+            if (popup) popup->Hide();
+        });
+    }
     SceneObject* tutorials = scene().CreateObject("TutorialsCanvas", &object());
     tutorialsCanvas = Ref<SceneObject>(tutorials);
 
@@ -80,6 +95,12 @@ void UIManager::Build() {
 
 void UIManager::Init() {
     Build();
+    // The rules open the screens through the world's context.
+    if (GameContext* c = GameContext::Current()) {
+        c->SetScreens(this);
+        screensOf_ = c;
+        screensLife_ = c->life();
+    }
     if (TouchJoystick* joystick = TouchJoystick::instance) joystick->SetImages(hud_.joystickRing, hud_.joystickHandle);
     if (Bee* bee = Bee::instance) {
         bee->onHoneyCollected = [](int) { Vibrations::HoneyCollected(); };
@@ -105,6 +126,9 @@ void UIManager::Init() {
 }
 
 void UIManager::OnDestroy() {
+    if (screensOf_ && screensLife_ && screensLife_->alive && &screensOf_->screens() == this)
+        screensOf_->SetScreens(nullptr);
+    screensOf_ = nullptr;
     if (Bee* bee = Bee::instance) {
         if (bee->vault) bee->vault->onCounter = nullptr;
         bee->onHoneyCollected = nullptr;
@@ -198,6 +222,19 @@ void UIManager::HideHiveUpgradeScreen(const void* owner) {
     if (HiveUpgradeScreen* s = hiveUpgradeScreen.get()) s->HideFor(owner);
 }
 
+bool UIManager::ShowFinishBuildingPopup(std::function<void()> onVideoWatched) {
+    RVPopup* p = finishBuildingScreen.get();
+    if (!p) return false;
+    if (SceneObject* o = p->object().Find("Panel/FinishButton"))
+        if (auto* face = o->Get<PanelButton>()) face->SetupVisibility(false, o->Get<Button>());
+    p->Show(std::move(onVideoWatched));
+    return true;
+}
+
+void UIManager::HideFinishBuildingPopup() {
+    if (RVPopup* p = finishBuildingScreen.get()) p->Hide();
+}
+
 void UIManager::ShowSettings() {
     if (SettingsOverlay* s = settingsOverlay.get()) s->Show();
 }
@@ -214,6 +251,7 @@ std::vector<UIPopup*> UIManager::Popups() const {
         if (s->magnetPanel) out.push_back(s->magnetPanel.get());
     }
     if (HiveUpgradeScreen* s = hiveUpgradeScreen.get()) out.push_back(s);
+    if (RVPopup* p = finishBuildingScreen.get()) out.push_back(p);
     if (UIPopup* p = noAd.get()) out.push_back(p);
     return out;
 }
@@ -225,7 +263,7 @@ std::vector<std::string> UIManager::Shown() const {
         out.push_back("RVSmallPopup");
     if (const BeeUpgradeScreen* s = beeUpgradeScreen.get(); s && s->visible()) out.push_back("BeeUpgradeScreen");
     for (const UIPopup* p : Popups())
-        if (p->visible()) out.push_back(p->className());
+        if (p->visible()) out.push_back(p->shownName());
     if (tutorialHint_) out.push_back("TutorialHint");
     return out;
 }
@@ -240,14 +278,6 @@ void UIManager::FollowBridges() {
         levelHint = levelHint || (b->locked && b->inNearbyList && b->levelHintShown);
         if (auto* rv = dynamic_cast<RVBridge*>(b); rv && rv->videoPopupVisible) offer = rv;
     }
-    // A cage near the bee offers its video too: to open it, or to end its reload.
-    Cage* cageOffer = nullptr;
-    if (!offer)
-        for (InteractiveObject* o : GameContext::Get().interactiveObjects)
-            if (auto* c = dynamic_cast<Cage*>(o); c && c->alive() && c->videoPopupVisible) {
-                cageOffer = c;
-                break;
-            }
     // Only a change of the bridges' ask moves the hint, so others may show it too.
     if (levelHint != bridgesAskHint_) {
         bridgesAskHint_ = levelHint;
@@ -260,12 +290,6 @@ void UIManager::FollowBridges() {
         if (offer) {
             Ref<RVBridge> target(offer);
             popup->SetVisibility(RVSmallPopupType::Lock, true, [target] {
-                if (target) target->WatchVideo();
-            });
-        } else if (cageOffer) {
-            Ref<Cage> target(cageOffer);
-            const auto type = cageOffer->videoPopupType == 1 ? RVSmallPopupType::Cage1 : RVSmallPopupType::Cage2;
-            popup->SetVisibility(type, true, [target] {
                 if (target) target->WatchVideo();
             });
         } else if (popup->shown) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/world/Template.h"
 #include "game/core/GameContext.h"
+#include "game/core/IGameScreens.h"
 #include "game/ui/HudCanvas.h"
 
 namespace zumbra {
@@ -17,6 +19,7 @@ namespace zumbra::game {
 
 class BeeUpgradeScreen;
 class HiveUpgradeScreen;
+class RVPopup;
 class RVSmallPopup;
 class SettingsOverlay;
 class UIPopup;
@@ -27,7 +30,7 @@ enum class GameInfoShowState { Show = 0, Hide = 1, None = 2 };
 // heads-up display and instantiates the screens from their templates (content/templates) when the
 // world is created, headless runs included, so rules, taps and reports see the same screens the
 // window shows.
-class UIManager : public Behaviour {
+class UIManager : public Behaviour, public IGameScreens {
 public:
     static constexpr Instance<UIManager, &GameContext::uiManager> instance{};
     static constexpr float GAME_INFO_MOVE_DELTA_X = 520.0f;
@@ -37,6 +40,7 @@ public:
     Ref<HiveUpgradeScreen> hiveUpgradeScreen;
     Ref<SettingsOverlay> settingsOverlay;
     Ref<UIPopup> noAd;
+    Ref<RVPopup> finishBuildingScreen;
     Ref<RVSmallPopup> rvSmallPopup;
     Ref<Canvas> gameInfoCanvas;
     Ref<Canvas> popupsCanvas;
@@ -65,11 +69,15 @@ public:
     void ShowLevelProgressBarHint();
     void HideLevelProgressBarHint();
 
-    // What world objects open. A screen opened by one owner is closed only by that owner.
-    void ShowBeeUpgradeScreen(const void* owner);
-    void HideBeeUpgradeScreen(const void* owner);
+    // What world objects open (also as the world's screens, GameContext::screens()). A screen
+    // opened by one owner is closed only by that owner.
+    void ShowBeeUpgradeScreen(const void* owner) override;
+    void HideBeeUpgradeScreen(const void* owner) override;
     void ShowHiveUpgradeScreen(const void* owner, int hiveLevel, std::function<void()> hiveUpgradeAction);
     void HideHiveUpgradeScreen(const void* owner);
+    // The offer to finish a part-paid island by video; false when it cannot show now.
+    bool ShowFinishBuildingPopup(std::function<void()> onVideoWatched) override;
+    void HideFinishBuildingPopup() override;
     void ShowSettings();
     void ShowNoVideo();  // "no video available" for a video button that found none
 
@@ -87,6 +95,8 @@ private:
     HudCanvas hud_;
     glm::vec2 leftBase_{0.0f}, rightBase_{0.0f};
     Ref<SceneObject> tutorialHint_;
+    GameContext* screensOf_ = nullptr;  // the context whose screens this manager is
+    std::shared_ptr<const Life> screensLife_;
 };
 
 // The offer to restore eaten flowers; told how much of the visible land is left uneaten (0–1).

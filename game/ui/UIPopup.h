@@ -48,6 +48,9 @@ public:
     bool visible() const;
     // The class name the snapshot lists ("SettingsOverlay").
     virtual const char* className() const { return "UIPopup"; }
+    // What reports call it: `shownAs` when authored (a plain popup's own name), else the class name.
+    std::string shownAs;
+    const char* shownName() const { return shownAs.empty() ? className() : shownAs.c_str(); }
     static const char* StateName(UIPopupState s);
 
 protected:

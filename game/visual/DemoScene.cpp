@@ -242,10 +242,12 @@ void BuildWorld(Scene& s, const DemoOptions& o) {
     }
     if (o.hud) {
         HudCanvas hud = HudCanvas::Build(s);
-        hud.honey->SetInitialValue(1250);
-        hud.coins->SetInitialValue(87);
-        hud.diamonds->SetInitialValue(3);
-        hud.levelBar->SetProgressAndLevel(34, 50, 4);
+        if (hud.honey && hud.coins && hud.diamonds && hud.levelBar) {
+            hud.honey->SetInitialValue(1250);
+            hud.coins->SetInitialValue(87);
+            hud.diamonds->SetInitialValue(3);
+            hud.levelBar->SetProgressAndLevel(34, 50, 4);
+        }
     }
 }
 
@@ -284,11 +286,13 @@ void BuildUi(Scene& s) {
     MakeCamera(s, {0, 40, -28}, {55, 0, 0}, 40);
     MakeSea(s, {0, 0, 0}, 80);
     HudCanvas hud = HudCanvas::Build(s);
-    hud.honey->SetInitialValue(999);
-    hud.coins->SetInitialValue(1234567);
-    hud.diamonds->SetInitialValue(1500);
-    hud.levelBar->SetProgressAndLevel(12, 40, 2);
-    hud.levelBar->hintPanel->SetActive(true);
+    if (hud.honey && hud.coins && hud.diamonds && hud.levelBar) {
+        hud.honey->SetInitialValue(999);
+        hud.coins->SetInitialValue(1234567);
+        hud.diamonds->SetInitialValue(1500);
+        hud.levelBar->SetProgressAndLevel(12, 40, 2);
+        if (SceneObject* hint = hud.levelBar->hintPanel.get()) hint->SetActive(true);
+    }
 
     // A popup-like panel: rich text with icons, a radial fill, price and video buttons.
     SceneObject* root = s.CreateObject("PopupCanvas");

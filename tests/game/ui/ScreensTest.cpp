@@ -29,6 +29,10 @@
 #include "game/ui/UIPopup.h"
 #include "game/ui/UpgradePanels.h"
 #include "game/ui/Vibrations.h"
+#include "game/core/IGameScreens.h"
+#include "game/world/ConstructionSite.h"
+#include "game/world/InteractiveObject.h"
+#include "game/world/Island.h"
 #include "support/GameFixture.h"
 #include "support/RecordingServices.h"
 
@@ -39,8 +43,11 @@ using testing::GameFixture;
 
 class ScreensWorld {
 public:
-    explicit ScreensWorld(const char* world = "Fixture", bool shipped = false)
+    explicit ScreensWorld(const char* world = "Fixture", bool shipped = false,
+                          std::vector<std::pair<std::string, int>> prefs = {})
         : f(shipped ? GameFixture::Shipped({}, world) : GameFixture({}, world)) {
+        f.session->store().SetString(keys::kBuildVersion, "0.15");  // a save of this build
+        for (auto& [k, v] : prefs) f.session->store().SetInt(k, v);
         started = f.Start();
         if (!started) return;
         engine().SetScreenSize(720, 1280);
@@ -120,10 +127,10 @@ TEST(Screens, BuyingWithTooLittleMoneyStartsTheVideoFlowInsteadOfPaying) {
     EXPECT_EQ(Prefs::Get().GetInt(keys::kHoneyCollectionLevel, 0), 0);
     EXPECT_EQ(w.services->interstitials, 0);
     w.Seconds(0.5f);
-    EXPECT_TRUE(w.Shown("UIPopup")) << "no video: the no-video popup says so";
+    EXPECT_TRUE(w.Shown("NoVideoPopup")) << "no video: the no-video popup says so";
     ASSERT_TRUE(w.Tap("OkButton"));
     w.Seconds(0.5f);
-    EXPECT_FALSE(w.Shown("UIPopup"));
+    EXPECT_FALSE(w.Shown("NoVideoPopup"));
 }
 
 TEST(Screens, DuringAMoneyTransferTheFaceFollowsTheShownMoneyAndBuyingTheStoredMoney) {
@@ -213,6 +220,66 @@ TEST(Screens, TheHiveScreenShowsTheHivesLevelAndRunsItsActionForABoughtLevel) {
     EXPECT_EQ(w.money().realValue, 1000 - BalanceManager::CalculateSecondaryHiveUpgradePrice(2));
     EXPECT_EQ(hive.price(), BalanceManager::CalculateSecondaryHiveUpgradePrice(3));
     EXPECT_EQ(hive.adVariant, "HIVE_UPGRADE");
+}
+
+TEST(Screens, WalkingIntoTheUpgradeBuildingOpensTheScreenWhereTapsBuyLevelsWithMoney) {
+    // World_C with its upgrade building built (its site paid in an earlier run).
+    ScreensWorld w("World_C", true, {{"upb2:2204", 10}});
+    ASSERT_TRUE(w.started) << w.f.lastError;
+    InteractiveObject* shop = nullptr;
+    for (InteractiveObject* o : GameContext::Get().interactiveObjects)
+        if (auto* site = dynamic_cast<ConstructionSite*>(o); site && std::string_view(site->buildingKind()) == "upgradeBuilding")
+            shop = site->building.get();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(&GameContext::Get().screens(), static_cast<IGameScreens*>(&w.ui())) << "the rules reach these screens";
+    Bee* bee = Bee::instance;
+    const glm::vec3 at = shop->object().position();
+    const IslandBase* island = shop->parentIsland;
+    bee->object().SetPosition({at.x, bee->object().position().y, at.z - 3});
+    bee->currentIsland = const_cast<IslandBase*>(island);
+    bee->speed = 0;
+    w.engine().input().scriptedStick = glm::vec2(0.0f);
+    w.Seconds(0.6f);
+    ASSERT_TRUE(w.Shown("BeeUpgradeScreen"));
+    const int first = BalanceManager::CalculateHoneyCollectionUpgradePrice(0);
+    EXPECT_EQ(w.money().realValue, first) << "the first visit gives the first level's price";
+    EXPECT_TRUE(w.beePanel().cashShown());
+    ASSERT_TRUE(w.Tap("BuyBeeButton"));
+    EXPECT_EQ(Prefs::Get().GetInt(keys::kHoneyCollectionLevel, 0), 1);
+    EXPECT_EQ(w.money().realValue, 0);
+    EXPECT_FALSE(w.beePanel().cashShown()) << "the next level costs more than is left";
+    w.money().Add(BalanceManager::CalculateMagnetUpgradePrice(0));
+    EXPECT_TRUE(w.magnetPanel().cashShown()) << "the face follows the money at once";
+    ASSERT_TRUE(w.Tap("BuyMagnetButton")) << "the video face switched to cash";
+    EXPECT_EQ(Prefs::Get().GetInt(keys::kMagnetLevel, 0), 1);
+    EXPECT_EQ(w.services->interstitials, 2);
+    // Flying off closes the screen.
+    bee->object().SetPosition({at.x, bee->object().position().y, at.z - 30});
+    w.Seconds(0.6f);
+    EXPECT_FALSE(w.Shown("BeeUpgradeScreen"));
+}
+
+TEST(Screens, TheFinishBuildingOfferGivesItsRewardForAWatchedVideo) {
+    ScreensWorld w;
+    ASSERT_TRUE(w.started) << w.f.lastError;
+    int finished = 0;
+    ASSERT_TRUE(GameContext::Get().screens().ShowFinishBuildingPopup([&] {
+        ++finished;
+        GameContext::Get().screens().HideFinishBuildingPopup();
+    }));
+    w.Seconds(0.4f);
+    EXPECT_TRUE(w.Shown("FinishBuildingScreen"));
+    ASSERT_TRUE(w.Tap("FinishButton"));
+    EXPECT_EQ(finished, 0) << "no video available";
+    EXPECT_EQ(w.services->lastPlacement, "FINISH_BUILDING");
+    w.Seconds(0.4f);
+    ASSERT_TRUE(w.Tap("OkButton"));
+    w.services->videoAvailable = true;
+    w.Seconds(0.4f);
+    ASSERT_TRUE(w.Tap("FinishButton"));
+    EXPECT_EQ(finished, 1);
+    w.Seconds(0.4f);
+    EXPECT_FALSE(w.Shown("FinishBuildingScreen"));
 }
 
 TEST(Screens, APopupGrowsInInAThirdOfASecondAndShrinksAwayInAFifth) {
