@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/EngineContext.h"
@@ -8,6 +9,11 @@ class DataFolderLock;
 class Engine;
 class SettingsStore;
 }  // namespace zumbra
+
+namespace zumbra::sdk {
+class ConsentAudit;
+class OrvSDK;
+}  // namespace zumbra::sdk
 
 namespace zumbra::app {
 
@@ -29,6 +35,9 @@ public:
     SettingsStore& store() { return *store_; }
     Engine& engine() { return *engine_; }
     bool persistent() const { return persistent_; }
+    // The services SDK, started after the framework (none only while the context is being made).
+    sdk::OrvSDK* sdk() { return sdk_.get(); }
+    sdk::ConsentAudit* audit() { return audit_.get(); }
 
 private:
     // Held until after the context has flushed and closed the store.
@@ -36,6 +45,9 @@ private:
     EngineContext context_;  // first in, last out: the state of every module lives in it
     SettingsStore* store_ = nullptr;  // kept by context_
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<sdk::ConsentAudit> audit_;
+    std::unique_ptr<sdk::OrvSDK> sdk_;  // ends before the framework it asks for consent
+    std::uint64_t pauseToken_ = 0, resumeToken_ = 0;
     bool persistent_ = false;
 };
 

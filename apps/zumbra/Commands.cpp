@@ -15,6 +15,7 @@
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/Options.h"
 #include "apps/zumbra/Presentation.h"
+#include "apps/zumbra/SdkSnapshot.h"
 #include "apps/zumbra/Snapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Paths.h"
@@ -50,6 +51,7 @@ const char* kUsage = R"(usage:
       --screenshot FILE.png  --screenshot-every N DIR   (rendered offscreen, no X server needed)
       --consent accept|never|accept-after=SECONDS  (what the player does with the privacy popup)
       --ad-tracking enabled|limited|unavailable  --locale LOCALE (e.g. de-DE)
+      --ads KEY=VALUE,...  --attribution delay=S|never|fail  --audit FILE  (the services stand-ins; see README)
   zumbra balance --world-id N [--remote FILE] [--levels K] [--world NAME]
   zumbra validate [WORLD_FILE...]  check world files (default: every world in content/worlds)
   zumbra config show|apply-patch FILE [--data-dir DIR]
@@ -161,6 +163,7 @@ int RunSim(const std::vector<std::string>& args) {
                 return fmt::format("needs a locale such as de-DE, not \"{}\"", v);
             },
             ""));
+    AddSdkOptions(cmd, so);
     ParseOptions(cmd, args);
     if (dtOption->count()) so.dt = float(dt);
     so.seed = std::uint32_t(seed);
@@ -192,11 +195,13 @@ int RunSim(const std::vector<std::string>& args) {
         return 2;
     }
     int shots = 0;
+    // Numbered from the run's first frame after the start-up (the services' start runs frames too).
+    const long firstFrame = session.frame();
     auto run = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             session.Frame();
-            if (screenshotDir && session.frame() % screenshotEvery == 0) {
-                const auto file = *screenshotDir / fmt::format("frame_{:06}.png", session.frame());
+            if (screenshotDir && (session.frame() - firstFrame) % screenshotEvery == 0) {
+                const auto file = *screenshotDir / fmt::format("frame_{:06}.png", session.frame() - firstFrame);
                 if (!view->Save(file)) throw std::runtime_error(fmt::format("cannot write {}", file.string()));
                 ++shots;
             }
@@ -282,7 +287,8 @@ int RunBalance(const std::vector<std::string>& args) {
     SessionOptions so;
     so.remoteFile = remote;
     so.world = world;
-    GameSession session(so);  // stored settings in memory, remote values loaded
+    GameSession session(so);  // stored settings in memory
+    session.WaitForServices();  // the remote values are fetched once the services start
     json out;
     if (world) {
         std::string error;

@@ -16,6 +16,8 @@
 #include "game/main/GameBehaviours.h"
 #include "game/main/GameManager.h"
 #include "game/core/WorldSettings.h"
+#include "engine/native/PrivacyPopupPlugin.h"
+#include "sdk/startup/OrvSDK.h"
 
 namespace zumbra::app {
 
@@ -109,7 +111,29 @@ Engine& GameSession::engine() { return app_->engine(); }
 SettingsStore& GameSession::store() { return app_->store(); }
 bool GameSession::persistent() const { return app_->persistent(); }
 
+void GameSession::WaitForServices() {
+    if (servicesWaited_) return;
+    servicesWaited_ = true;
+    Engine& engine = app_->engine();
+    // Polled every 0.25 s of real time: the privacy popup pauses the game. While the popup is on
+    // screen nothing can start, and the world loads behind it at once; the time-out is then
+    // reported later by the frames (ReportServicesTimeOut).
+    while (!sdk::OrvSDK::InitializationComplete() && !PrivacyPopupPlugin::IsShowing() && !servicesTimedOut_) {
+        const double until = engine.unscaledTime() + 0.25;
+        while (engine.unscaledTime() < until) Frame();
+    }
+    Frames(2);
+}
+
+void GameSession::ReportServicesTimeOut() {
+    if (servicesTimedOut_ || sdk::OrvSDK::InitializationComplete()) return;
+    if (app_->engine().unscaledTime() < kServicesTimeOut) return;
+    servicesTimedOut_ = true;
+    fmt::print(stderr, "OrvSDK initialization timed out!\n");
+}
+
 bool GameSession::Start(std::string& error) {
+    WaitForServices();
     const int failuresBefore = loadFailures_;
     Engine& engine = app_->engine();
     if (options_.world) {
@@ -139,6 +163,7 @@ void GameSession::FrameWithDt(float dt) {
     } else {
         app_->engine().Frame(dt);
     }
+    ReportServicesTimeOut();
     WallClock& clock = app_->context().clock();
     if (clock.IsFixed()) clock.Advance(std::chrono::nanoseconds(std::int64_t(double(dt) * 1e9)));
     ++frames_;

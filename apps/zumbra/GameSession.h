@@ -16,6 +16,10 @@ namespace zumbra {
 class Engine;
 }  // namespace zumbra
 
+namespace zumbra::sdk {
+struct OrvSDKOptions;
+}  // namespace zumbra::sdk
+
 namespace zumbra::app {
 
 struct SessionOptions {
@@ -33,6 +37,14 @@ struct SessionOptions {
     PopupPlayer consent = PopupPlayer::AcceptAtOnce();
     AdTracking adTracking = AdTracking::Unavailable;  // the device's setting (a desktop has no identifier)
     std::optional<std::string> locale;                // the device's locale, else the environment's
+    std::optional<std::string> ads;          // the ad engine's settings, KEY=VALUE,...
+    std::optional<std::string> attribution;  // the attribution stand-in: delay=S, never or fail
+    // The consent audit (JSON lines); else "consent-audit.jsonl" in the data folder of a persistent run.
+    std::optional<std::filesystem::path> audit;
+    std::optional<std::string> remoteServer;  // the publisher server's remote-configuration address
+    bool remotePlugin = true;                 // false: a device without the remote-configuration plug-in
+    // Changes the services SDK's start-up options before it starts (tests: a provider of their own).
+    std::function<void(sdk::OrvSDKOptions&)> configureSdk;
 };
 
 // One run of the game: its app context (stored settings, remote values, plug-ins, engine, framework)
@@ -45,7 +57,12 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Loads the world and runs frames until its GameManager has started. False with a message
+    // Runs frames until the SDK has started its ads, as the start-up scene does before the world:
+    // at most 12 s of real time, and not while the privacy popup is on screen (the world loads
+    // behind it). "OrvSDK initialization timed out!" when the SDK has not started 12 s into the run.
+    void WaitForServices();
+    static constexpr double kServicesTimeOut = 12.0;
+    // Loads the world (after WaitForServices) and runs frames until its GameManager has started. False with a message
     // when the world cannot be loaded.
     bool Start(std::string& error);
     // The last world load that failed, at start or later ("world \"NAME\" failed to load: ..."); empty
@@ -89,6 +106,9 @@ private:
     bool driverQuit_ = false;
     long frames_ = 0;
     bool quit_ = false;
+    bool servicesWaited_ = false;
+    bool servicesTimedOut_ = false;
+    void ReportServicesTimeOut();
     std::string saveError_;
 };
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/BeeSnapshot.h"
+#include "apps/zumbra/SdkSnapshot.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/UiSnapshot.h"
 #include "engine/core/Engine.h"
@@ -291,6 +292,7 @@ std::string SnapshotJson(GameSession& session) {
     s["consent"] = consent;
     s["popup"] = PrivacyPopupPlugin::IsShowing();
     AddBeeSnapshot(s);
+    AddSdkSnapshot(s);
     s["ui"] = json::parse(UiSnapshotJson(engine));
     return s.dump(2);
 }

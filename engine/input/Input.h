@@ -15,7 +15,7 @@ struct PointerEvent {
     bool consumed = false;  // taken by the UI; the game ignores it
 };
 
-enum class Key { Escape, F12, Space, Other };
+enum class Key { Escape, F12, Space, Other, F3 };
 
 // The input of one frame. The window (or a test) queues events; the engine makes them current at
 // the start of a frame.

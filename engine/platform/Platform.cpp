@@ -201,6 +201,8 @@ void Platform::PumpEvents() {
                     }
                 } else if (e.key.keysym.sym == SDLK_F12) {
                     in.QueueKey(Key::F12);
+                } else if (e.key.keysym.sym == SDLK_F3) {
+                    in.QueueKey(Key::F3);
                 } else if (e.key.keysym.sym == SDLK_SPACE) {
                     in.QueueKey(Key::Space);
                 } else {

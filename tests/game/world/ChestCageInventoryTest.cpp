@@ -261,6 +261,8 @@ TEST_F(WorldItems, ACagePaidFreesItsBeesReloadsAndFillsAgain) {
 // bee to come back.
 TEST_F(WorldItems, APaidCageOpensAndReloadsOffScreen) {
     Begin();
+    // No interstitial over the game (an ad stops the game's time).
+    GameContext::Get().SetServices(std::make_shared<testing::RecordingServices>());
     Cage* cage = Near<Cage>(44, 16);
     ASSERT_NE(cage, nullptr);
     bee->vault->money.Set(10);
