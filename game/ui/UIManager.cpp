@@ -26,6 +26,7 @@
 #include "game/ui/Vibrations.h"
 #include "game/util/TweenMath.h"
 #include "game/world/Bridge.h"
+#include "game/world/Cage.h"
 
 namespace zumbra::game {
 
@@ -278,6 +279,14 @@ void UIManager::FollowBridges() {
         levelHint = levelHint || (b->locked && b->inNearbyList && b->levelHintShown);
         if (auto* rv = dynamic_cast<RVBridge*>(b); rv && rv->videoPopupVisible) offer = rv;
     }
+    // A cage near the bee offers its video too: to open it, or to end its reload.
+    Cage* cageOffer = nullptr;
+    if (!offer)
+        for (InteractiveObject* o : GameContext::Get().interactiveObjects)
+            if (auto* c = dynamic_cast<Cage*>(o); c && c->alive() && c->videoPopupVisible) {
+                cageOffer = c;
+                break;
+            }
     // Only a change of the bridges' ask moves the hint, so others may show it too.
     if (levelHint != bridgesAskHint_) {
         bridgesAskHint_ = levelHint;
@@ -290,6 +299,12 @@ void UIManager::FollowBridges() {
         if (offer) {
             Ref<RVBridge> target(offer);
             popup->SetVisibility(RVSmallPopupType::Lock, true, [target] {
+                if (target) target->WatchVideo();
+            });
+        } else if (cageOffer) {
+            Ref<Cage> target(cageOffer);
+            const auto type = cageOffer->videoPopupType == 1 ? RVSmallPopupType::Cage1 : RVSmallPopupType::Cage2;
+            popup->SetVisibility(type, true, [target] {
                 if (target) target->WatchVideo();
             });
         } else if (popup->shown) {
