@@ -76,6 +76,26 @@ TEST(SimTap, TappingTheGearOpensTheSettingsAndItsSwitchesAndLinksWork) {
     EXPECT_EQ(prefs["Haptics"], 0);
 }
 
+TEST(SimTap, AScriptFliesIntoTheUpgradeBuildingAndBuysALevelWithATap) {
+    TapRun run;
+    // World_C with its upgrade building built; the first visit gives the first level's price.
+    std::ofstream(run.dir / "prefs.json") << R"({"upb2:2204": 10, "BuildVersion": "0.15"})";
+    const std::vector<std::string> prefs{"--prefs", (run.dir / "prefs.json").string()};
+    const json in = run.Run(R"([{"frames": 5}, {"frames": 40, "joystick": [0.39, -0.92]}, {"frames": 60}])", nullptr, prefs);
+    ASSERT_FALSE(in.is_null());
+    EXPECT_TRUE(TapRun::Shown(in, "BeeUpgradeScreen"));
+    EXPECT_EQ(in["ui"]["upgrades"]["bee"]["face"], "cash");
+    EXPECT_EQ(in["ui"]["upgrades"]["magnet"]["face"], "video");
+    const json bought = run.Run(R"([{"frames": 5}, {"frames": 40, "joystick": [0.39, -0.92]}, {"frames": 60},
+        {"frames": 30, "tap": "BuyBeeButton"}, {"frames": 30, "tap": "BuyMagnetButton"}])", nullptr, prefs);
+    ASSERT_FALSE(bought.is_null());
+    EXPECT_EQ(bought["player"]["honeyCollectionLevel"], 1);
+    EXPECT_EQ(bought["player"]["magnetLevel"], 0) << "the magnet needs a video, which the desktop lacks";
+    EXPECT_EQ(bought["bee"]["money"], 0);
+    EXPECT_EQ(bought["ui"]["upgrades"]["bee"]["level"], 1);
+    EXPECT_TRUE(TapRun::Shown(bought, "NoVideoPopup"));
+}
+
 TEST(SimTap, SoundTurnedOffStaysOffAfterARestart) {
     TapRun run;
     const auto data = run.dir / "data";
