@@ -1,10 +1,15 @@
 #include "apps/zumbra/AppContext.h"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <stdexcept>
 
 #include "apps/zumbra/DebugOverlay.h"
+#include "apps/zumbra/CrossPromoPresence.h"
 #include "apps/zumbra/GameSession.h"
 #include "apps/zumbra/SdkSnapshot.h"
 #include "engine/core/Clock.h"
@@ -20,8 +25,15 @@
 #include "engine/native/StandInCalls.h"
 #include "engine/core/Time.h"
 #include "engine/storage/DataFolderLock.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/SettingsStore.h"
+#include "framework/assets/AssetsModule.h"
+#include "framework/assets/AssetsService.h"
+#include "framework/assets/FileDownloadRequest.h"
+#include "framework/core/Config.h"
 #include "framework/core/Core.h"
+#include "framework/core/ServiceRegistry.h"
+#include "framework/crosspromo/CrossPromoModule.h"
 #include "framework/core/ThreadUtility.h"
 #include "privacy/IConsentService.h"
 #include "privacy/PrivacyModule.h"
@@ -30,6 +42,41 @@
 #include "sdk/startup/OrvSDK.h"
 
 namespace zumbra::app {
+
+namespace {
+
+// The configuration in use, pointed at the publisher server given, or with the cross-promotion's
+// queries off without one. Only the live tree changes: nothing of it is stored.
+void PointAtPublisher(const std::optional<std::string>& url) {
+    auto& config = vornix::Core::Config();
+    nlohmann::ordered_json live = config.tree().json();
+    if (!live.is_object()) return;
+    auto& quenta = live["CrossPromo.Quenta"];
+    if (!quenta.is_object()) quenta = nlohmann::ordered_json::object();
+    if (url) {
+        std::string base = *url;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        quenta["serviceUrl"] = base + "/";
+        quenta["bannerHtmlContainer"] = base + "/assets/banner.html";
+        auto& assets = live["CoreAssets"];
+        if (!assets.is_object()) assets = nlohmann::ordered_json::object();
+        assets["serverConfig"]["url"] = base + "/assets/";
+    } else {
+        for (const char* query : {"queryForBanners", "queryForEmbeddedSquare", "queryForInterstitials",
+                                  "queryForRewarded"})
+            quenta[query] = false;
+    }
+    config.SetLiveTree(live);
+}
+
+}  // namespace
+
+bool AppContext::IsPublisherUrl(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos || url.size() <= scheme + 3) return false;
+    const std::string name = url.substr(0, scheme);
+    return name == "http" || name == "https";
+}
 
 AppContext::AppContext(const SessionOptions& options) {
     // The device.
@@ -40,6 +87,8 @@ AppContext::AppContext(const SessionOptions& options) {
         if (options.dataDir->empty()) throw std::runtime_error("the data folder must not be empty");
         Paths::SetDataDir(*options.dataDir);
     }
+    if (options.publisherUrl && !IsPublisherUrl(*options.publisherUrl))
+        throw std::runtime_error(fmt::format("bad publisher address \"{}\" (http or https)", *options.publisherUrl));
     // A reproducible wall clock: runs of the same input see the same dates.
     if (!options.realClock)
         Clock::SetFixed(Clock::TimePoint(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1}));
@@ -99,10 +148,28 @@ AppContext::AppContext(const SessionOptions& options) {
     // behind the privacy popup.
     vornix::SystemLocaleProvider::Initialize();
     vornix::RegisterPrivacyServices();
+    // Remote assets and the cross-promotion, over this run's HTTP client.
+    vornix::FileDownloadRequest::SetHttpClient(std::make_shared<HttpClient>());
+    vornix::RegisterAssetsServices();
+    if (!persistent_) {
+        // A run in memory leaves the player's data folder alone: its downloads, and the cleaning of
+        // the cache at start, happen in a folder of its own.
+        std::error_code ec;
+        scratchCache_ = std::filesystem::temp_directory_path(ec) /
+                        fmt::format("zumbra-run-cache-{}-{:x}", ::getpid(),
+                                    std::chrono::steady_clock::now().time_since_epoch().count());
+        vornix::ServiceDeclaration assets = vornix::AssetsService::Declaration();
+        assets.factory = [root = scratchCache_] { return std::make_shared<vornix::AssetsService>(vornix::Cache(root)); };
+        vornix::ServiceRegistry::Register(std::move(assets));
+    }
+    vornix::RegisterCrossPromoServices();
+    pointAtPublisherToken_ =
+        vornix::Core::WillInitialize().Subscribe([url = options.publisherUrl] { PointAtPublisher(url); });
     if (!vornix::Core::StartUp()) {
         store_->Detach();  // refused: the prefs given stay out of the save
         throw std::runtime_error("the framework configuration Core/config is corrupt");
     }
+    if (options.publisherUrl) presence_ = std::make_unique<CrossPromoPresence>(*engine_);
 
     // What every call to a native SDK is recorded with: real time and the player's consent then.
     StandInCalls::SetTimeSource([] { return Time::realtimeSinceStartup(); });
@@ -143,7 +210,14 @@ AppContext::~AppContext() {
     }
     sdk_.reset();
     audit_.reset();
+    presence_.reset();
     vornix::Core::Deinitialize();  // the framework's services end before the engine they run on
+    vornix::Core::WillInitialize().Unsubscribe(pointAtPublisherToken_);
+    vornix::FileDownloadRequest::SetHttpClient(nullptr);  // transfers still running end unheard
+    if (!scratchCache_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchCache_, ec);
+    }
     engine_.reset();
     // context_ ends last, with every module's state, newest first: the store is flushed then.
 }

@@ -45,12 +45,14 @@ namespace {
 
 const char* kUsage = R"(usage:
   zumbra                         play (a window when there is a display, the headless autoplay otherwise)
+  zumbra play [--publisher URL]  the same, pointed at a publisher server (see README)
   zumbra sim [options]           run the game headless and report
       --world NAME  --data-dir DIR  --prefs FILE  --remote FILE  --script FILE
       --frames N  --dt S  --seed N  --snapshot FILE  --save-prefs FILE
       --screenshot FILE.png  --screenshot-every N DIR   (rendered offscreen, no X server needed)
       --consent accept|never|accept-after=SECONDS  (what the player does with the privacy popup)
       --ad-tracking enabled|limited|unavailable  --locale LOCALE (e.g. de-DE)
+      --publisher URL  (a publisher server: cross-promotion and remote assets; see README)
       --ads KEY=VALUE,...  --attribution delay=S|never|fail  --audit FILE  (the services stand-ins; see README)
   zumbra balance --world-id N [--remote FILE] [--levels K] [--world NAME]
   zumbra validate [WORLD_FILE...]  check world files (default: every world in content/worlds)
@@ -153,6 +155,14 @@ int RunSim(const std::vector<std::string>& args) {
         ->check(CLI::Validator(
             [](std::string& v) -> std::string {
                 return AdvertisingIdentifierQuery::Parse(v) ? "" : "takes enabled, limited or unavailable";
+            },
+            ""));
+    cmd.add_option("--publisher", so.publisherUrl)
+        ->type_name("a publisher server address such as http://127.0.0.1:8080")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (AppContext::IsPublisherUrl(v)) return {};
+                return fmt::format("needs an http or https address, not \"{}\"", v);
             },
             ""));
     cmd.add_option("--locale", so.locale)
@@ -418,8 +428,9 @@ glm::vec2 AutoplayStick(int frame) {
 // Headless play: the bee flies to flowers, eats them and gathers the honey; the run reports it.
 // Nobody is there to answer the privacy popup, so the run keeps its settings in memory: it accepts
 // for itself only, and the player's save (with their own answer, or none yet) stays as it is.
-int RunAutoplay() {
+int RunAutoplay(std::optional<std::string> publisherUrl = std::nullopt) {
     SessionOptions so;
+    so.publisherUrl = std::move(publisherUrl);
     so.realClock = true;
     GameSession session(so);
     std::string error;
@@ -452,11 +463,28 @@ int RunAutoplay() {
     return 0;
 }
 
+// `zumbra play [--publisher URL]`: what `zumbra` alone does, pointed at a publisher server.
+int RunPlay(const std::vector<std::string>& args) {
+    std::optional<std::string> publisher;
+    CLI::App cmd("zumbra play");
+    cmd.add_option("--publisher", publisher)
+        ->type_name("a publisher server address such as http://127.0.0.1:8080")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (AppContext::IsPublisherUrl(v)) return {};
+                return fmt::format("needs an http or https address, not \"{}\"", v);
+            },
+            ""));
+    ParseOptions(cmd, args);
+    return HasDisplay() ? RunWindowPlay(publisher) : RunAutoplay(publisher);
+}
+
 }  // namespace
 
 int Main(const std::vector<std::string>& args) {
     try {
         if (args.empty()) return HasDisplay() ? RunWindowPlay() : RunAutoplay();
+        if (args[0] == "play") return RunPlay({args.begin() + 1, args.end()});
         const std::string cmd = args[0];
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (cmd == "sim") return RunSim(rest);

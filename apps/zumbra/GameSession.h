@@ -37,6 +37,9 @@ struct SessionOptions {
     PopupPlayer consent = PopupPlayer::AcceptAtOnce();
     AdTracking adTracking = AdTracking::Unavailable;  // the device's setting (a desktop has no identifier)
     std::optional<std::string> locale;                // the device's locale, else the environment's
+    // The publisher server (http or https) the cross-promotion and the remote assets use; without one
+    // the cross-promotion asks no server (the desktop has no publisher service of its own).
+    std::optional<std::string> publisherUrl;
     std::optional<std::string> ads;          // the ad engine's settings, KEY=VALUE,...
     std::optional<std::string> attribution;  // the attribution stand-in: delay=S, never or fail
     // The consent audit (JSON lines); else "consent-audit.jsonl" in the data folder of a persistent run.

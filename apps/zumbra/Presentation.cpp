@@ -43,9 +43,10 @@ void DressWorlds(Engine& engine) {
 }
 }  // namespace
 
-int RunWindowPlay() {
+int RunWindowPlay(std::optional<std::string> publisherUrl) {
     InstallPresentation();
     SessionOptions so;
+    so.publisherUrl = std::move(publisherUrl);
     so.persistent = true;
     so.realClock = true;
     so.realTime = true;

@@ -12,8 +12,9 @@ namespace zumbra::app {
 
 class GameSession;
 
-// Plays in a window until it is closed. 2 (and a message) when no window can be opened.
-int RunWindowPlay();
+// Plays in a window until it is closed, pointed at a publisher server when one is given. 2 (and a
+// message) when no window can be opened.
+int RunWindowPlay(std::optional<std::string> publisherUrl = std::nullopt);
 
 // True when there is a display to open a window on.
 bool HasDisplay();

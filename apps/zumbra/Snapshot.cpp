@@ -6,6 +6,7 @@
 #include "apps/zumbra/BeeSnapshot.h"
 #include "apps/zumbra/SdkSnapshot.h"
 #include "apps/zumbra/GameSession.h"
+#include "apps/zumbra/PublisherSnapshot.h"
 #include "apps/zumbra/UiSnapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/native/PrivacyPopupPlugin.h"
@@ -294,6 +295,7 @@ std::string SnapshotJson(GameSession& session) {
     AddBeeSnapshot(s);
     AddSdkSnapshot(s);
     s["ui"] = json::parse(UiSnapshotJson(engine));
+    AddPublisherSnapshot(s);
     return s.dump(2);
 }
 
