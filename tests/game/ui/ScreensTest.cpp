@@ -29,6 +29,8 @@
 #include "game/ui/UIPopup.h"
 #include "game/ui/UpgradePanels.h"
 #include "game/ui/Vibrations.h"
+#include "game/main/GameManager.h"
+#include "engine/audio/Audio.h"
 #include "game/core/IGameScreens.h"
 #include "game/world/ConstructionSite.h"
 #include "game/world/InteractiveObject.h"
@@ -331,8 +333,11 @@ TEST(Screens, AScreenSharedByTwoOwnersIsHiddenOnlyByItsCurrentOwner) {
 }
 
 TEST(Screens, TheSoundSwitchSilencesTheGameAtTheNextFrameAndTheHapticsSwitchTheVibrations) {
-    ScreensWorld w;
+    ScreensWorld w("World_C", true);  // the shipped world has its music
     ASSERT_TRUE(w.started) << w.f.lastError;
+    AudioSource* music = GameManager::instance->musicClip.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_GT(music->volume, 0.0f);
     ASSERT_TRUE(w.Tap("SettingsButton"));
     w.Seconds(0.4f);
     SettingsOverlay& s = *w.ui().settingsOverlay;
@@ -344,6 +349,7 @@ TEST(Screens, TheSoundSwitchSilencesTheGameAtTheNextFrameAndTheHapticsSwitchTheV
     EXPECT_TRUE(s.soundOff->activeSelf());
     w.Frames(1);
     EXPECT_FALSE(GameContext::Get().canPlaySounds) << "the game manager reads the stored switch each frame";
+    EXPECT_EQ(music->volume, 0.0f) << "the music is silent at the next frame";
 
     ASSERT_TRUE(w.Tap("HapticsButton"));
     EXPECT_EQ(Prefs::Get().GetInt(keys::kHaptics, 1), 0);
@@ -354,6 +360,8 @@ TEST(Screens, TheSoundSwitchSilencesTheGameAtTheNextFrameAndTheHapticsSwitchTheV
     ASSERT_TRUE(w.Tap("SoundButton"));
     EXPECT_EQ(Prefs::Get().GetInt(keys::kSound, 0), 1);
     EXPECT_TRUE(GameContext::Get().canPlaySounds);
+    w.Frames(1);
+    EXPECT_GT(music->volume, 0.0f);
 }
 
 TEST(Screens, ThePolicyButtonsOpenTheConfiguredAddresses) {
