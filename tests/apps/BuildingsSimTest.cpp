@@ -29,6 +29,7 @@
 #include "game/currency/BeeCurrencyVault.h"
 #include "game/flowers/Flower.h"
 #include "game/main/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "game/world/BuySign.h"
 #include "game/world/ConstructionSite.h"
 #include "game/world/FinishBuildingScreen.h"
@@ -118,6 +119,14 @@ protected:
     std::optional<SettingsStore::Value> OnDisk(const std::string& key) {
         SettingsStore disk(data / "settings.db", SettingsStore::Access::ReadOnly);
         return disk.Get(key);
+    }
+
+    static bool UpgradeScreenShown() {
+        UIManager* ui = UIManager::instance;
+        if (!ui) return false;
+        for (const std::string& name : ui->Shown())
+            if (name == "BeeUpgradeScreen") return true;
+        return false;
     }
 
     fs::path data;
@@ -256,11 +265,13 @@ TEST_F(BuildingsWorld, TheFirstVisitToTheUpgradeBuildingGivesTheFirstUpgradesPri
         PlaceBee({at.x, 0, at.z - 3}, "Island_0_0");
         Frames(5);
         EXPECT_TRUE(shop->shownUpgradeUI) << "the upgrade screen opens";
+        EXPECT_TRUE(UpgradeScreenShown()) << "and the UI manager shows it";
         EXPECT_EQ(bee->Carried(Currency::Money), firstUpgrade) << "given on the first visit only";
         EXPECT_EQ(store().GetInt(keys::kMoneyForFirstUpgradeGiven), 1);
         PlaceBee({0, 0, 20}, "Island_0_1");
         Frames(5);
         EXPECT_FALSE(shop->shownUpgradeUI) << "leaving the ring closes it";
+        EXPECT_FALSE(UpgradeScreenShown());
     }
     f->session->Quit();
 
