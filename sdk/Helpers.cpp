@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "engine/core/AsciiText.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 
 namespace zumbra::sdk {
 
@@ -18,7 +18,7 @@ bool IsDigit(char c) {
 }  // namespace
 
 std::string Helpers::RemoteValue(std::string_view key) {
-    return RemoteConfigPlugin::GetValue(key);
+    return FirebaseRemoteConfig::GetValueForKey(key);
 }
 
 std::string Helpers::GetRemoteParameter(std::string_view key, std::string_view defaultValue) {

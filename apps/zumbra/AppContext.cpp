@@ -17,6 +17,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/device/DeviceLocale.h"
+#include "engine/native/AdEngine.h"
 #include "engine/native/AdvertisingIdentifierQuery.h"
 #include "engine/native/NativeBridge.h"
 #include "engine/native/PrivacyPopupPlugin.h"
@@ -38,6 +39,7 @@
 #include "privacy/IConsentService.h"
 #include "privacy/PrivacyModule.h"
 #include "privacy/SystemLocaleProvider.h"
+#include "sdk/ads/Ads.h"
 #include "sdk/startup/ConsentAudit.h"
 #include "sdk/startup/OrvSDK.h"
 
@@ -107,6 +109,12 @@ AppContext::AppContext(const SessionOptions& options) {
         remote.installed = options.remotePlugin;
         if (options.remoteServer) remote.serverUrl = *options.remoteServer;
         RemoteConfigPlugin::Configure(remote);
+    }
+    if (options.ads) {
+        AdEngineSettings ads;
+        std::string err;
+        if (!ads.Parse(*options.ads, &err)) throw std::runtime_error(fmt::format("--ads: {}", err));
+        AdEngine::Configure(ads);
     }
     if (options.attribution) {
         AttributionSettings attribution;
@@ -195,6 +203,8 @@ AppContext::AppContext(const SessionOptions& options) {
     sdk::OrvSDKOptions sdkOptions;
     sdkOptions.configuration = Paths::ContentDir() / "Android" / "AndroidConfiguration.plist";
     sdkOptions.appVersion = ZUMBRA_VERSION;
+    sdkOptions.makeProvider = sdk::MakeAdsProvider;
+    sdkOptions.onProviderCreated = [](sdk::IAdsProvider& provider) { sdk::Ads::SetAdsProvider(provider); };
     if (options.configureSdk) options.configureSdk(sdkOptions);
     sdk_ = std::make_unique<sdk::OrvSDK>(*engine_, std::move(sdkOptions));
     DebugOverlay::Install(*engine_);

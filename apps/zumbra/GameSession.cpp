@@ -17,6 +17,8 @@
 #include "game/main/GameManager.h"
 #include "game/core/WorldSettings.h"
 #include "engine/native/PrivacyPopupPlugin.h"
+#include "framework/core/Core.h"
+#include "privacy/IConsentService.h"
 #include "sdk/startup/OrvSDK.h"
 
 namespace zumbra::app {
@@ -115,9 +117,17 @@ void GameSession::WaitForServices() {
     if (servicesWaited_) return;
     servicesWaited_ = true;
     Engine& engine = app_->engine();
-    // Polled every 0.25 s of real time: the privacy popup pauses the game. While the popup is on
-    // screen nothing can start, and the world loads behind it at once; the time-out is then
-    // reported later by the frames (ReportServicesTimeOut).
+    // The SDK starts once the analytics consent is decided: stored, or answered by a popup that came
+    // and went. With the popup on screen, or nothing that asks (no consent configuration), the world
+    // does not wait.
+    sdk::OrvSDK* orv = app_->sdk();
+    auto consent = vornix::Core::GetService<vornix::IConsentService>();
+    if (!orv || !orv->canStart() || !orv->hasConfiguration() || !consent || PrivacyPopupPlugin::IsShowing()) return;
+    if (consent->GetConsentStatus(vornix::ConsentType::Analytics) == vornix::ConsentStatus::Unknown &&
+        PrivacyPopupPlugin::timesShown() == 0)
+        return;
+    // Polled every 0.25 s of real time (the privacy popup pauses the game's time); a time-out is
+    // reported by the frames (ReportServicesTimeOut).
     while (!sdk::OrvSDK::InitializationComplete() && !PrivacyPopupPlugin::IsShowing() && !servicesTimedOut_) {
         const double until = engine.unscaledTime() + 0.25;
         while (engine.unscaledTime() < until) Frame();

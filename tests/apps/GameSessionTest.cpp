@@ -19,7 +19,7 @@
 #include "engine/native/NativeBridge.h"
 #include "engine/native/NativePlugins.h"
 #include "engine/native/PrivacyPopupPlugin.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 #include "engine/storage/SettingsStore.h"
 #include "framework/core/Core.h"
 #include "framework/core/ServiceRegistry.h"
@@ -73,7 +73,7 @@ TEST(GameSession, ASecondSessionInTheSameProcessSeesNothingOfTheFirst) {
         EXPECT_EQ(SessionPrivacyConsent(), vornix::ConsentStatus::Granted) << "the first player accepted";
         first.session->store().SetInt("first-run-only", 1);
         (void)SessionDraws(5);
-        RemoteConfigPlugin::SetValue("START_EXP", "5");
+        zumbra::sdk::FirebaseRemoteConfig::SetFetchedValue("START_EXP", "5");
         PrivacyPopupPlugin::SetPlayer(PopupPlayer::Interactive());
         NativePlugins::RegisterStatic("com.example.Leftover", "Call", [](const NativeArguments&) {});
         NativeBridge::SendMessage("nobody", "Late", "");
@@ -92,7 +92,7 @@ TEST(GameSession, ASecondSessionInTheSameProcessSeesNothingOfTheFirst) {
     auto second = GameFixture::Shipped(options);
     EXPECT_EQ(SessionDraws(3), SessionSeedDraws(7, 3)) << "the sequence of the seed, not the first run's";
     EXPECT_FALSE(second.session->store().HasKey("first-run-only"));
-    EXPECT_FALSE(RemoteConfigPlugin::HasValue("START_EXP"));
+    EXPECT_EQ(zumbra::sdk::FirebaseRemoteConfig::GetValueForKey("START_EXP"), "");
     EXPECT_EQ(PrivacyPopupPlugin::player().kind, PopupPlayer::Kind::Never);
     EXPECT_FALSE(NativePlugins::HasStatic("com.example.Leftover", "Call"));
     EXPECT_EQ(NativeBridge::pending(), 0u);

@@ -80,7 +80,8 @@ TEST(SimTap, AScriptFliesIntoTheUpgradeBuildingAndBuysALevelWithATap) {
     TapRun run;
     // World_C with its upgrade building built; the first visit gives the first level's price.
     std::ofstream(run.dir / "prefs.json") << R"({"upb2:2204": 10, "BuildVersion": "0.15"})";
-    const std::vector<std::string> prefs{"--prefs", (run.dir / "prefs.json").string()};
+    // No video fills, as on a desktop without an ad network.
+    const std::vector<std::string> prefs{"--prefs", (run.dir / "prefs.json").string(), "--ads", "fill=0"};
     const json in = run.Run(R"([{"frames": 5}, {"frames": 40, "joystick": [0.39, -0.92]}, {"frames": 60}])", nullptr, prefs);
     ASSERT_FALSE(in.is_null());
     EXPECT_TRUE(TapRun::Shown(in, "BeeUpgradeScreen"));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineContext.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 
 namespace zumbra::sdk {
 namespace {
@@ -17,13 +17,13 @@ TEST_F(HelpersTest, EmptyOrAbsentTextGivesTheDefault) {
     EXPECT_EQ(Helpers::GetRemoteParameter("ADD_BEE_BUTTON_ACTIVE", "TRUE"), "TRUE");
     EXPECT_EQ(Helpers::GetRemoteParameterInt("TUTORIAL_ISLANDS_COUNT", 4), 4);
     EXPECT_EQ(Helpers::GetRemoteParameterFloat("BEE_SPEED", 18.0f), 18.0f);
-    RemoteConfigPlugin::SetValues({{"ADD_BEE_BUTTON_ACTIVE", ""}, {"TUTORIAL_ISLANDS_COUNT", ""}});
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues({{"ADD_BEE_BUTTON_ACTIVE", ""}, {"TUTORIAL_ISLANDS_COUNT", ""}});
     EXPECT_EQ(Helpers::GetRemoteParameter("ADD_BEE_BUTTON_ACTIVE", "TRUE"), "TRUE");
     EXPECT_EQ(Helpers::GetRemoteParameterInt("TUTORIAL_ISLANDS_COUNT", 4), 4);
 }
 
 TEST_F(HelpersTest, RemoteValuesWin) {
-    RemoteConfigPlugin::SetValues(
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues(
         {{"ADD_BEE_BUTTON_ACTIVE", "false"}, {"START_EXP", "7"}, {"BEE_SPEED", "21.5"}});
     EXPECT_EQ(Helpers::GetRemoteParameter("ADD_BEE_BUTTON_ACTIVE", "TRUE"), "false");
     EXPECT_EQ(Helpers::GetRemoteParameterInt("START_EXP", 3), 7);
@@ -31,7 +31,7 @@ TEST_F(HelpersTest, RemoteValuesWin) {
 }
 
 TEST_F(HelpersTest, UnparsableNumbersGiveTheDefault) {
-    RemoteConfigPlugin::SetValues({{"I", "four"}, {"F", "1.5x"}});
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues({{"I", "four"}, {"F", "1.5x"}});
     EXPECT_EQ(Helpers::GetRemoteParameterInt("I", 4), 4);
     EXPECT_EQ(Helpers::GetRemoteParameterFloat("F", 2.5f), 2.5f);
 }

@@ -22,6 +22,9 @@ public:
         previousContent_ = Paths::ContentDir();
         Paths::SetContentDir(content);
         if (!options.world && !world.empty()) options.world = world;
+        // Game rules are tested without ads on screen (an ad stops the game's time); a test that
+        // wants them says how the network fills.
+        if (!options.ads) options.ads = "fill=0";
         session = std::make_unique<app::GameSession>(options);
     }
     ~GameFixture() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/EngineContext.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 
 namespace zumbra::game {
 namespace {
@@ -37,11 +37,11 @@ TEST_F(BalanceManagerTest, DefaultSeries) {
 }
 
 TEST_F(BalanceManagerTest, RemoteConstantsAreReadOnEveryCall) {
-    RemoteConfigPlugin::SetValues(
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues(
         {{"START_EXP", "2"}, {"EXP_LEVEL_FACTOR", "1"}, {"MAX_EXP_PER_LEVEL", "100"}});
     EXPECT_EQ(Series(BalanceManager::CalculateExpForNextLevel, 1, 4), (std::vector<int>{2, 3, 4, 5}));
 
-    RemoteConfigPlugin::SetValues({{"UPGRADE_BEE_POWER_STARTING_PRICE", "100"},
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues({{"UPGRADE_BEE_POWER_STARTING_PRICE", "100"},
                                    {"UPGRADE_BEE_POWER_PRICE_FACTOR", "3"},
                                    {"UPGRADE_MAGNET_STARTING_PRICE", "0"},
                                    {"UPGRADE_MAGNET_PRICE_FACTOR", "1.5"},
@@ -58,7 +58,7 @@ TEST_F(BalanceManagerTest, RemoteConstantsAreReadOnEveryCall) {
     EXPECT_EQ(BalanceManager::flowerEatSpeedPerLevel(), 0.5f);
     EXPECT_EQ(BalanceManager::bonusCollectRangePerLevel(), 15.0f);  // ',' is a thousands separator
 
-    RemoteConfigPlugin::Clear();
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValues({});
     EXPECT_EQ(BalanceManager::CalculateHoneyCollectionUpgradePrice(3), 29);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineContext.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/GameContext.h"
 #include "game/core/PlayerData.h"
@@ -67,7 +67,7 @@ TEST(PlayerData, ExperienceRaisesAtMostOneLevelPerCallAndShowsOnTheBar) {
 
 TEST(PlayerData, UpgradesAreStoredAndDerived) {
     PrefsScope scope;
-    RemoteConfigPlugin::SetValue("UPGRADE_MAGNET_DISTANCE_PER_LEVEL", "3");
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValue("UPGRADE_MAGNET_DISTANCE_PER_LEVEL", "3");
     PlayerData pd(2);
     pd.UpgradeHoneyCollectionSpeed();
     pd.UpgradeHoneyCollectionSpeed();

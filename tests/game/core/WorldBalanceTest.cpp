@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/EngineContext.h"
-#include "engine/native/RemoteConfigPlugin.h"
+#include "sdk/remote/FirebaseRemoteConfig.h"
 
 namespace zumbra::game {
 namespace {
@@ -267,7 +267,7 @@ TEST_F(LoadWorldBalanceTest, RemoteRecordReplacesTheBuiltInOne) {
     ASSERT_TRUE(builtIn);
     EXPECT_EQ(builtIn->exitPrice, 1500);
 
-    RemoteConfigPlugin::SetValue("WORLD_ID_4_BALANCE", R"({"exitPrice":300})");
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValue("WORLD_ID_4_BALANCE", R"({"exitPrice":300})");
     auto remote = LoadWorldBalance(4);
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->exitPrice, 300);
@@ -275,7 +275,7 @@ TEST_F(LoadWorldBalanceTest, RemoteRecordReplacesTheBuiltInOne) {
 }
 
 TEST_F(LoadWorldBalanceTest, BrokenRecordIsLoggedAndLeavesNoRecord) {
-    RemoteConfigPlugin::SetValue("WORLD_ID_3_BALANCE", R"({"exitPrice":"lots"})");
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValue("WORLD_ID_3_BALANCE", R"({"exitPrice":"lots"})");
     ::testing::internal::CaptureStderr();
     auto record = LoadWorldBalance(3);
     std::string log = ::testing::internal::GetCapturedStderr();
@@ -288,7 +288,7 @@ TEST_F(LoadWorldBalanceTest, WorldWithoutDefaultOrRemoteHasNoRecordAndNoLog) {
     auto record = LoadWorldBalance(9);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(record);
-    RemoteConfigPlugin::SetValue("WORLD_ID_9_BALANCE", R"({"priceMultiplier":2})");
+    zumbra::sdk::FirebaseRemoteConfig::SetFetchedValue("WORLD_ID_9_BALANCE", R"({"priceMultiplier":2})");
     ASSERT_TRUE(LoadWorldBalance(9));
     EXPECT_EQ(LoadWorldBalance(9)->EffectivePriceMultiplier(), 2.0f);
 }
