@@ -50,9 +50,8 @@ void RotateToCamera::LateFrameUpdate() {
                     break;
                 }
     if (!cam) return;
-    // Face the way the camera looks, as a billboard does.
-    const glm::quat look = cam->object().rotation();
-    object().SetRotation(look * glm::quat(glm::radians(postRotation)));
+    object().LookAt(cam->object().position());
+    object().SetRotation(object().rotation() * glm::quat(glm::radians(postRotation)));
 }
 
 void RotateUIElement::FrameUpdate() {

@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectFrame.h"
@@ -77,6 +79,22 @@ TEST(ScreenBehaviours, TheDiamondSpinsItsVerticesAndNormalsAboutTheVerticalAxis)
     EXPECT_NEAR(mesh->normals[0].x, std::cos(a), 1e-4f);
     EXPECT_NEAR(mesh->normals[0].z, std::sin(a), 1e-4f);
     EXPECT_FLOAT_EQ(mesh->normals[1].y, 1.0f);
+}
+
+TEST(ScreenBehaviours, ALabelTurnsToTheCameraThenByItsPostRotation) {
+    Engine engine;
+    SceneObject* camObj = engine.scene().CreateObject("Camera");
+    camObj->AddBehaviour<Camera>();
+    camObj->SetPosition({0, 10, -10});
+    SceneObject* label = engine.scene().CreateObject("Label");
+    auto* turn = label->AddBehaviour<RotateToCamera>();
+    engine.Frame(0.016f);
+    const glm::vec3 forward = label->rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(glm::dot(forward, glm::normalize(glm::vec3(0, 10, -10))), 1.0f, 1e-4f) << "it looks at the camera";
+    turn->postRotation = {0, 180, 0};
+    engine.Frame(0.016f);
+    const glm::vec3 back = label->rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(glm::dot(back, glm::normalize(glm::vec3(0, 10, -10))), -1.0f, 1e-4f) << "then turned half round";
 }
 
 TEST(ScreenBehaviours, TheNotchFitterFollowsTheSafeArea) {
