@@ -17,6 +17,7 @@
 #include "game/core/VisibilityManager.h"
 #include "game/ui/GameOverlay.h"
 #include "game/ui/HintPanel.h"
+#include "game/ui/ScreenBehaviours.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/Bridge.h"
@@ -271,6 +272,7 @@ void RegisterGameBehaviours() {
     RegisterBeeBehaviours();
     // Worlds and templates carry looks too (the models of keys, padlocks and gifts).
     RegisterVisualBehaviours();
+    RegisterScreenBehaviours();  // the screens and the heads-up display (content/templates)
 }
 
 }  // namespace zumbra::game
