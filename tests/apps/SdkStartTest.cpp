@@ -16,6 +16,7 @@
 #include "framework/core/Core.h"
 #include "game/main/GameManager.h"
 #include "privacy/IConsentService.h"
+#include "sdk/AppService.h"
 #include "sdk/remote/FirebaseRemoteConfig.h"
 #include "sdk/startup/AppsFlyerProvider.h"
 #include "sdk/startup/OrvSDK.h"
@@ -316,6 +317,46 @@ TEST(SdkStart, ReviewModeFollowsEveryFetchedRemoteVersion) {
         game.session->Frames(60);
         ASSERT_TRUE(sdk::FirebaseRemoteConfig::FirebaseConfigReady());
         EXPECT_EQ(OrvSDK::Instance()->reviewMode(), c.reviewMode);
+    }
+}
+
+}  // namespace
+}  // namespace zumbra
+
+
+namespace zumbra {
+namespace {
+
+// Through the real provider and the simulated network: each request ends in exactly one closing
+// event, on a later frame.
+TEST(SdkStart, AnInterstitialAfterTheStartEndsInOneClosingEvent) {
+    struct Case {
+        const char* ads;
+        const char* closing;
+    };
+    const Case cases[] = {{"duration=1", "InterstitialCloseEvent"},
+                          {"duration=1,duplicate=closed", "InterstitialCloseEvent"},
+                          {"fill=0", "InterstitialFailEvent"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ads);
+        app::SessionOptions options;
+        options.ads = c.ads;
+        testing::GameFixture game = testing::GameFixture::Shipped(options, "World_A");
+        ASSERT_TRUE(game.Start()) << game.lastError;
+        game.session->Frames(120);  // the first interstitial loads (or fails to)
+        ASSERT_TRUE(OrvSDK::InitializationComplete());
+        ASSERT_NE(OrvSDK::Instance()->adsProvider(), nullptr);
+        EXPECT_STREQ(OrvSDK::Instance()->adsProvider()->ClassName(), "IronSourceProvider");
+        const auto before = OrvSDK::closingEvents();
+        sdk::AppService::ShowInterstitial("DefaultInterstitial");
+        EXPECT_EQ(OrvSDK::closingEvents(), before) << "nothing inside the call";
+        game.session->Frames(240);
+        auto after = OrvSDK::closingEvents();
+        int total = 0;
+        for (const auto& [name, count] : after) total += count - before.at(name);
+        EXPECT_EQ(total, 1);
+        EXPECT_EQ(after[c.closing] - before.at(c.closing), 1);
+        EXPECT_EQ(StandInCalls::Violations(), 0u);
     }
 }
 
