@@ -2,7 +2,8 @@
 // honey hexes with shadows and 300 falling petals, a 7×7 island world and the HUD. Each frame is
 // waited for on the GPU side. The floor, measured first in the same process, is what any frame
 // costs on this surface: a clear and one full-screen quad with a trivial fragment shader; each
-// world view reports its median as a multiple of the floor's (floor_ratio). Run pinned to two cores:
+// world view reports its median as a multiple of the floor's (floor_ratio). The dynamic view draws
+// its 3D at the render scale that holds a budget of two floors per frame. Run pinned to two cores:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 bench_render
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -107,7 +108,8 @@ void BM_DrawFloor(benchmark::State& state) {
     glDeleteShader(fs);
 }
 
-void DrawWorld(benchmark::State& state, bool instancing) {
+// `dynamicBudget` > 0: the 3D at the dynamic render scale, holding that many floors per frame.
+void DrawWorld(benchmark::State& state, bool instancing, float dynamicBudget = 0.0f) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     zumbra::Engine engine;
     zumbra::PlatformOptions po;
@@ -120,13 +122,20 @@ void DrawWorld(benchmark::State& state, bool instancing) {
         return;
     }
     platform->renderer().SetInstancing(instancing);
+    if (dynamicBudget > 0.0f && floorMs > 0.0)
+        platform->renderer().renderScale().SetDynamic(float(floorMs) * dynamicBudget);
+    else
+        platform->renderer().renderScale().SetFixed(1.0f);
     zumbra::game::DemoOptions o;
     o.hexes = 199;
     o.petals = 300;
     o.islandsAcross = 7;
     zumbra::game::DemoScene::Build(engine.scene(), o, nullptr);
-    for (int i = 0; i < 30; ++i) platform->Frame(1.0f / 60.0f);
-    platform->renderer().Finish();
+    // Long enough for the dynamic scale to settle.
+    for (int i = 0; i < (dynamicBudget > 0.0f ? 240 : 30); ++i) {
+        platform->Frame(1.0f / 60.0f);
+        platform->renderer().Finish();
+    }
     std::vector<double> ms;
     ms.reserve(4096);
     for (auto _ : state) {
@@ -141,6 +150,7 @@ void DrawWorld(benchmark::State& state, bool instancing) {
     if (floorMs > 0) state.counters["floor_ratio"] = median / floorMs;
     state.counters["draw_calls"] = engine.lastFrameDrawCalls();
     state.counters["instances"] = platform->renderer().instancesLastFrame();
+    state.counters["render_scale"] = platform->renderer().lastRenderScale();
 }
 
 void BM_DrawWorldView(benchmark::State& state) {
@@ -149,9 +159,14 @@ void BM_DrawWorldView(benchmark::State& state) {
 void BM_DrawWorldViewWithoutInstancing(benchmark::State& state) {
     DrawWorld(state, false);
 }
+// The 3D at the dynamic render scale with a budget of two floors (the UI at full resolution).
+void BM_DrawWorldViewDynamic(benchmark::State& state) {
+    DrawWorld(state, true, 2.0f);
+}
 
 BENCHMARK(BM_DrawFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DrawWorldView)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DrawWorldViewDynamic)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DrawWorldViewWithoutInstancing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -46,10 +46,12 @@ namespace {
 const char* kUsage = R"(usage:
   zumbra                         play (a window when there is a display, the headless autoplay otherwise)
   zumbra play [--publisher URL]  the same, pointed at a publisher server (see README)
+      --render-scale S|auto  the 3D at S of the resolution (0.5 to 1), auto: chosen to hold 60 fps (default)
   zumbra sim [options]           run the game headless and report
       --world NAME  --data-dir DIR  --prefs FILE  --remote FILE  --script FILE
       --frames N  --dt S  --seed N  --snapshot FILE  --save-prefs FILE
       --screenshot FILE.png  --screenshot-every N DIR   (rendered offscreen, no X server needed)
+      --render-scale S|auto  (the 3D of the screenshots at S of the resolution; default 1)
       --consent accept|never|accept-after=SECONDS  (what the player does with the privacy popup)
       --ad-tracking enabled|limited|unavailable  --locale LOCALE (e.g. de-DE)
       --publisher URL  (a publisher server: cross-promotion and remote assets; see README)
@@ -59,6 +61,17 @@ const char* kUsage = R"(usage:
   zumbra config show|apply-patch FILE [--data-dir DIR]
   zumbra prefs dump [--data-dir DIR]
 )";
+
+// `--render-scale`: how much of the screen's resolution the 3D is drawn at, or "auto".
+void AddRenderScaleOption(CLI::App& cmd, RenderScaleChoice& out) {
+    cmd.add_option_function<std::string>(
+           "--render-scale",
+           [&out](const std::string& v) {
+               if (!ParseRenderScale(v, out))
+                   throw CLI::ValidationError("--render-scale", "takes auto or a number from 0.5 to 1, not \"" + v + "\"");
+           })
+        ->type_name("a share of the resolution (0.5 to 1) or auto");
+}
 
 struct ScriptStep {
     int frames = 0;
@@ -157,6 +170,8 @@ int RunSim(const std::vector<std::string>& args) {
                 return AdvertisingIdentifierQuery::Parse(v) ? "" : "takes enabled, limited or unavailable";
             },
             ""));
+    RenderScaleChoice renderScale = 1.0f;  // the same pictures every run unless asked otherwise
+    AddRenderScaleOption(cmd, renderScale);
     cmd.add_option("--publisher", so.publisherUrl)
         ->type_name("a publisher server address such as http://127.0.0.1:8080")
         ->check(CLI::Validator(
@@ -198,6 +213,7 @@ int RunSim(const std::vector<std::string>& args) {
             fmt::print(stderr, "zumbra sim: cannot render offscreen: {}\n", error);
             return 2;
         }
+        view->SetRenderScale(renderScale);
     }
     if (!session.Start(error)) {
         session.Abandon();
@@ -463,7 +479,8 @@ int RunAutoplay(std::optional<std::string> publisherUrl = std::nullopt) {
     return 0;
 }
 
-// `zumbra play [--publisher URL]`: what `zumbra` alone does, pointed at a publisher server.
+// `zumbra play [--publisher URL] [--render-scale S|auto]`: what `zumbra` alone does, pointed at a
+// publisher server, with the 3D at a fixed render scale.
 int RunPlay(const std::vector<std::string>& args) {
     std::optional<std::string> publisher;
     CLI::App cmd("zumbra play");
@@ -475,8 +492,10 @@ int RunPlay(const std::vector<std::string>& args) {
                 return fmt::format("needs an http or https address, not \"{}\"", v);
             },
             ""));
+    RenderScaleChoice renderScale;
+    AddRenderScaleOption(cmd, renderScale);
     ParseOptions(cmd, args);
-    return HasDisplay() ? RunWindowPlay(publisher) : RunAutoplay(publisher);
+    return HasDisplay() ? RunWindowPlay(publisher, renderScale) : RunAutoplay(publisher);
 }
 
 }  // namespace

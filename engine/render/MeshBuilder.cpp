@@ -46,12 +46,19 @@ MeshBuilder& MeshBuilder::Box(const glm::vec3& center, const glm::vec3& size, co
 
 MeshBuilder& MeshBuilder::Box(const glm::vec3& center, const glm::vec3& size, const glm::vec4& side,
                               const glm::vec4& top) {
+    return Box(center, size, side, top, kBoxAll);
+}
+
+MeshBuilder& MeshBuilder::Box(const glm::vec3& center, const glm::vec3& size, const glm::vec4& side,
+                              const glm::vec4& top, unsigned faces) {
     const glm::vec3 h = size * 0.5f;
     const glm::vec3 axes[3] = {{h.x, 0, 0}, {0, h.y, 0}, {0, 0, h.z}};
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 n = axes[i];
         const glm::vec3 u = axes[(i + 1) % 3], v = axes[(i + 2) % 3];
         for (float s : {1.0f, -1.0f}) {
+            const unsigned face = i != 1 ? kBoxSides : s > 0 ? kBoxTop : kBoxBottom;
+            if (!(faces & face)) continue;
             const glm::vec3 c = center + n * s;
             const glm::vec4& col = (i == 1 && s > 0) ? top : side;
             const glm::vec3 p[4] = {c - u - v, c - u + v, c + u + v, c + u - v};
@@ -73,12 +80,15 @@ MeshBuilder& MeshBuilder::HexPrism(const glm::vec3& center, float radius, float 
         corner[k] = axis == 2 ? glm::vec3(std::cos(a), std::sin(a), 0) * radius
                               : glm::vec3(std::cos(a), 0, std::sin(a)) * radius;
     }
-    for (int k = 0; k < 6; ++k) {
-        const glm::vec3 p = center + corner[k], q = center + corner[(k + 1) % 6];
+    // Caps as a fan from one corner: four triangles each instead of six.
+    for (int k = 1; k < 5; ++k)
         for (float s : {1.0f, -1.0f}) {
-            Oriented o(center + ax * s, p + ax * s, q + ax * s, center);
+            Oriented o(center + corner[0] + ax * s, center + corner[k] + ax * s, center + corner[k + 1] + ax * s,
+                       center);
             Tri(o.a, o.b, o.c, capColor);
         }
+    for (int k = 0; k < 6; ++k) {
+        const glm::vec3 p = center + corner[k], q = center + corner[(k + 1) % 6];
         Oriented o1(p - ax, p + ax, q + ax, center);
         Tri(o1.a, o1.b, o1.c, color);
         Oriented o2(p - ax, q + ax, q - ax, center);
@@ -181,8 +191,9 @@ MeshBuilder& MeshBuilder::Disc(const glm::vec3& center, float radius, int segmen
 
 MeshBuilder& MeshBuilder::Petal(float length, float width, float cup, const glm::vec4& baseColor,
                                 const glm::vec4& tipColor) {
-    // Outline: a leaf from the origin to (-length, 0, 0), widest at 45 %.
-    constexpr int kSteps = 6;
+    // Outline: a leaf from the origin to (-length, 0, 0), widest at 45 %; four steps along it keep
+    // the shape at 32 triangles (petals are the most numerous meshes of a busy view).
+    constexpr int kSteps = 4;
     glm::vec3 left[kSteps + 1], right[kSteps + 1], mid[kSteps + 1];
     glm::vec4 col[kSteps + 1];
     for (int i = 0; i <= kSteps; ++i) {

@@ -16,6 +16,10 @@ public:
     // Box whose top face has its own colour (island ground: grass over earth).
     MeshBuilder& Box(const glm::vec3& center, const glm::vec3& size, const glm::vec4& sideColor,
                      const glm::vec4& topColor);
+    // Only some of a box's faces (parts of a stack whose other faces are never seen).
+    enum BoxFaces : unsigned { kBoxTop = 1, kBoxBottom = 2, kBoxSides = 4, kBoxAll = 7 };
+    MeshBuilder& Box(const glm::vec3& center, const glm::vec3& size, const glm::vec4& sideColor,
+                     const glm::vec4& topColor, unsigned faces);
     // Hexagonal prism. axis 1 = y (lying flat), 2 = z (standing, facing the camera); a corner
     // points along +x for axis y and along +y for axis z (pointy-top honeycomb).
     MeshBuilder& HexPrism(const glm::vec3& center, float radius, float depth, int axis,

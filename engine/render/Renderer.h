@@ -70,12 +70,19 @@ public:
     void BeginFrame(const Camera*, int, int) override {
         drawCalls_ = 0;
         instances_ = 0;
+        lastMesh_ = nullptr;
+        lastMaterial_ = nullptr;
     }
-    void DrawMesh(const Mesh&, const Material&, const glm::mat4&) override {
-        ++drawCalls_;
+    void DrawMesh(const Mesh& mesh, const Material& material, const glm::mat4&) override {
+        // Repeats of one mesh and material in a row are one instanced draw, as the GL backend
+        // batches them (tiles of one surface, islands that look the same).
+        if (!instancing_ || &mesh != lastMesh_ || &material != lastMaterial_) ++drawCalls_;
+        lastMesh_ = &mesh;
+        lastMaterial_ = &material;
         ++instances_;
     }
     void DrawMeshInstanced(const Mesh&, const Material&, const glm::mat4*, int count) override {
+        lastMesh_ = nullptr;
         if (count <= 0) return;
         drawCalls_ += instancing_ ? 1 : count;
         instances_ += count;
@@ -94,6 +101,8 @@ private:
     int instances_ = 0;
     long frames_ = 0;
     bool instancing_ = true;
+    const Mesh* lastMesh_ = nullptr;
+    const Material* lastMaterial_ = nullptr;
 };
 
 }  // namespace zumbra

@@ -146,8 +146,11 @@ const ResolvedMaterial& ShaderLibrary::Resolve(const Material& m) const {
              r.base != ShaderBase::Text;
     r.queue = m.GetFloat("_Queue", 0.0f);
     r.amounts.resize(features_.size());
-    for (std::size_t i = 0; i < features_.size(); ++i)
+    r.featureMask = 0;
+    for (std::size_t i = 0; i < features_.size(); ++i) {
         r.amounts[i] = m.GetFloat(features_[i].materialFloat, 0.0f);
+        if (r.amounts[i] > 0.0f && i < 32) r.featureMask |= 1u << i;
+    }
     slot.version = m.version();
     return r;
 }

@@ -65,6 +65,7 @@ struct ResolvedMaterial {
     bool fog = true;
     float queue = 0.0f;          // order of screen UI
     std::vector<float> amounts;  // per feature; 0 = off
+    std::uint32_t featureMask = 0;  // bit i: feature i is on (the first 32 features)
 };
 
 // The shaders, shader features and global shader values a renderer draws with. The engine's own

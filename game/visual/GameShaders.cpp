@@ -8,20 +8,17 @@ void RegisterGameShaders(ShaderLibrary& library) {
     // Far away until the bee sets it: no shadow anywhere.
     library.RegisterGlobal({"Vector4_28401C60", "uBee", glm::vec4(1e6f)});
     library.RegisterGlobal({"Color_8B1F0DCE", "uShadowTint", glm::vec4(0.16f, 0.3f, 0.45f, 1.0f)});
-    // Darkens upward faces in a soft disc around the bee's ground position.
+    // Darkens upward faces in a soft disc around the bee's ground position. Without branches:
+    // software GL runs both sides of one anyway.
     library.RegisterFeature({"BeeShadow", "_ReceiveBeeShadow", R"(
-    if (vUp > 0.5) {
-        vec2 d = vWorld.xz - uBee.xz;
-        float s = 1.0 - smoothstep(0.64, 6.76, dot(d, d));
-        c *= 1.0 - 0.38 * s * amount;
-    }
+    vec2 d = vWorld.xz - uBee.xz;
+    float s = (1.0 - smoothstep(0.64, 6.76, dot(d, d))) * step(0.5, vUp);
+    c *= 1.0 - 0.38 * s * amount;
 )"});
     // Below the sea line the ground fades towards the world's shadow colour, 5 units deep.
     library.RegisterFeature({"IslandShadow", "_IslandShadow", R"(
-    if (vWorld.y < 0.0) {
-        float t = clamp(-vWorld.y / 5.0, 0.0, 1.0) * amount;
-        c = mix(c, uShadowTint.rgb, t * 0.85);
-    }
+    float t = clamp(-vWorld.y / 5.0, 0.0, 1.0) * amount;
+    c = mix(c, uShadowTint.rgb, t * 0.85);
 )"});
     // Rolling waves lift the grid; a ripple pattern lightens its colour and sparkles drift over it.
     library.RegisterShader({"water", R"(

@@ -1,5 +1,6 @@
 #include "game/visual/IslandVisual.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -39,14 +40,20 @@ void IslandVisual::EnsureBuilt() {
         const glm::vec3 p = object().position();
         variant = int(std::abs(std::floor(p.x / 20.0f) * 7 + std::floor(p.z / 20.0f) * 3));
     }
-    if (ground_ && s == builtSize_ && topSet == builtSet_ && variant == builtVariant_) return;
+    // Under the sea nothing of the ground shows: its sides stop a little below the water line
+    // (whole units, so a bobbing island does not build new meshes).
+    const float reach = std::ceil(std::max(0.0f, object().position().y) - waterLevel + 1.0f);
+    const float shown = std::clamp(reach, 2.6f, std::max(depth + 0.6f, 2.6f));
+    if (ground_ && s == builtSize_ && topSet == builtSet_ && variant == builtVariant_ && shown == builtShown_)
+        return;
     builtSize_ = s;
     builtSet_ = topSet;
     builtVariant_ = variant;
+    builtShown_ = shown;
     const glm::vec4 top = IslandMaterials::Get().GetIslandTopColor(topSet, variant);
     // Islands that look the same share one mesh, so the renderer draws them together.
     static std::map<std::array<float, 7>, std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Mesh>>> cache;
-    const std::array<float, 7> key{s.x, s.y, depth, top.r, top.g, top.b, top.a};
+    const std::array<float, 7> key{s.x, s.y, shown, top.r, top.g, top.b, top.a};
     if (auto it = cache.find(key); it != cache.end()) {
         ground_ = it->second.first;
         outline_ = it->second.second;
@@ -56,13 +63,18 @@ void IslandVisual::EnsureBuilt() {
     const glm::vec4 earth(0.66f, 0.47f, 0.3f, 1.0f);
     const glm::vec4 earthLow(0.55f, 0.38f, 0.24f, 1.0f);
     MeshBuilder b;
-    // Grass slab over an earth body; a tiny inset keeps neighbouring islands' edges readable.
+    // Grass slab over an earth body; a tiny inset keeps neighbouring islands' edges readable. The
+    // bodies below the slab show only their sides (their tops are under it, their bottoms never
+    // face the camera), so nothing hidden is rasterised.
     const float inset = 0.15f;
     const float grass = 0.6f;
-    b.Box({0, -grass * 0.5f, 0}, {s.x - inset, grass, s.y - inset}, grassSide, top);
-    b.Box({0, -grass - 1.0f, 0}, {s.x - inset - 0.3f, 2.0f, s.y - inset - 0.3f}, earth);
-    b.Box({0, -grass - 2.0f - (depth - 2.0f) * 0.5f, 0},
-          {s.x - inset - 0.6f, depth - 2.0f, s.y - inset - 0.6f}, earthLow);
+    using F = MeshBuilder::BoxFaces;
+    b.Box({0, -grass * 0.5f, 0}, {s.x - inset, grass, s.y - inset}, grassSide, top, F::kBoxTop | F::kBoxSides);
+    b.Box({0, -grass - 1.0f, 0}, {s.x - inset - 0.3f, 2.0f, s.y - inset - 0.3f}, earth, earth, F::kBoxSides);
+    const float low = std::min(depth - 2.0f, shown - 2.0f - grass);  // below the earth's first 2 units
+    if (low > 0.01f)
+        b.Box({0, -grass - 2.0f - low * 0.5f, 0}, {s.x - inset - 0.6f, low, s.y - inset - 0.6f}, earthLow,
+              earthLow, F::kBoxSides);
     ground_ = b.Build("IslandGround");
     MeshBuilder o;
     const float w = 0.5f, hx = s.x * 0.5f - 0.6f, hz = s.y * 0.5f - 0.6f;

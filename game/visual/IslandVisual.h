@@ -39,6 +39,7 @@ private:
     SceneObject* label_ = nullptr;
     glm::vec2 builtSize_{-1.0f};
     int builtSet_ = -1, builtVariant_ = -2;
+    float builtShown_ = -1.0f;  // how deep the built sides go
 };
 
 }  // namespace zumbra::game

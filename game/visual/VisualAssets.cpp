@@ -103,6 +103,7 @@ VisualAssets::VisualAssets() {
     honey = MakeMaterial("Honey", "lit", glm::vec4(1.0f));
     honey->SetColor("_EmissionColor", Rgb(0.08f, 0.05f, 0.0f, 0.0f));
     water = MakeMaterial("Water", "water", Rgb(0.16f, 0.58f, 0.78f));
+    water->SetFloat("_Queue", 1);  // after the other opaque draws: most of it is covered
     shadow = MakeMaterial("RoundShadow", "unlit", glm::vec4(1.0f), true);
     shadow->SetFloat("_Cull", 0);
     wings = MakeMaterial("Wings", "unlit", Rgb(0.92f, 0.97f, 1.0f, 0.6f), true);
@@ -128,15 +129,17 @@ VisualAssets::VisualAssets() {
         diamond = b.Build("Diamond");
     }
     roundShadow =
-        MeshBuilder().Disc({0, 0, 0}, 0.9f, 16, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
+        MeshBuilder().Disc({0, 0, 0}, 0.9f, 8, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
     {
-        // Shared vertices: the sea is coloured per vertex, so it needs no per-face copies.
-        constexpr int kN = 64;
+        // Shared vertices: the sea is coloured per vertex, so it needs no per-face copies. One
+        // tile of kSeaTiles × kSeaTiles, so the tiles out of view are not drawn.
+        constexpr int kN = 64 / kSeaTiles;
+        constexpr float kHalf = 1.0f / float(kSeaTiles);
         auto m = std::make_shared<Mesh>();
         m->name = "SeaGrid";
         for (int z = 0; z <= kN; ++z)
             for (int x = 0; x <= kN; ++x) {
-                m->positions.push_back({-1.0f + 2.0f * float(x) / kN, 0, -1.0f + 2.0f * float(z) / kN});
+                m->positions.push_back({kHalf * (-1.0f + 2.0f * float(x) / kN), 0, kHalf * (-1.0f + 2.0f * float(z) / kN)});
                 m->normals.push_back({0, 1, 0});
                 m->uvs.push_back({float(x) / kN, float(z) / kN});
                 m->colors.push_back(glm::vec4(1.0f));
@@ -147,6 +150,7 @@ VisualAssets::VisualAssets() {
                 m->indices.insert(m->indices.end(), {a, c, d, a, d, b});
             }
         m->RecalculateBounds();
+        m->bounds.extents.y = 0.5f;  // the waves lift and lower it
         m->MarkChanged();
         seaGrid = m;
     }

@@ -43,7 +43,10 @@ public:
     std::shared_ptr<Mesh> coin;
     std::shared_ptr<Mesh> diamond;
     std::shared_ptr<Mesh> roundShadow;  // flat disc, radius 0.9, dark centre fading out
-    std::shared_ptr<Mesh> seaGrid;      // 2×2 units (-1..1) subdivided, for the water scaler's scale
+    // One of kSeaTiles × kSeaTiles tiles of the 2×2-unit sea (-1..1, for the water scaler's scale),
+    // centred on the origin; 64 × 64 cells in all.
+    static constexpr int kSeaTiles = 8;
+    std::shared_ptr<Mesh> seaGrid;
     std::shared_ptr<Mesh> pricePanelMesh;
 
     const std::shared_ptr<Mesh>& CurrencyMesh(int currency) const;

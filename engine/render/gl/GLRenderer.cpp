@@ -36,6 +36,8 @@ struct GLRenderer::Impl {
         int colorFirst;  // -1 = no per-instance colours
         int count;
         float sortKey;
+        float queue;  // opaque: higher draws later (backdrops mostly covered by the rest)
+        float depth;  // opaque: nearest instance along the view, for front-to-back order
         int order;
     };
     std::vector<Item> items;
@@ -54,6 +56,111 @@ struct GLRenderer::Impl {
     glm::vec3 camPos{0.0f}, camForward{0, 0, 1}, camRight{1, 0, 0}, camUp{0, 1, 0};
     glm::vec4 clearColor{0.45f, 0.75f, 0.95f, 1.0f};
     bool hasCamera = false;
+    std::vector<int> deferred;  // world glyphs drawn after the scaled 3D is upscaled
+
+    // The 3D at a lower resolution: drawn into the lower left of this target, then upscaled.
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
+    int targetW = 0, targetH = 0;
+    // Draws the target's corner over the whole screen (cheaper than a scaled blit on software GL).
+    GLuint upscaleProgram = 0, upscaleVao = 0;
+    GLint upscaleScale = -1;
+    // Frame time on the GPU, read a few frames late so nothing waits.
+    static constexpr int kQueries = 4;
+    GLuint queries[kQueries] = {};
+    bool queryPending[kQueries] = {};
+    int queryNext = 0;
+    bool timing = false;
+
+    bool EnsureTarget(int w, int h) {
+        if (fbo && targetW >= w && targetH >= h) return true;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenTextures(1, &colorTex);
+            glGenRenderbuffers(1, &depthRb);
+            if (!MakeUpscaleProgram()) return false;
+        }
+        targetW = w;
+        targetH = h;
+        glBindTexture(GL_TEXTURE_2D, colorTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return ok;
+    }
+    bool MakeUpscaleProgram() {
+        static const char* vs = R"(#version 330 core
+uniform vec2 uScale;
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));
+    vUV = (p * 0.5 + 0.5) * uScale;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+        static const char* fs = R"(#version 330 core
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = texture(uTex, vUV); }
+)";
+        auto compile = [](GLenum kind, const char* src) {
+            const GLuint sh = glCreateShader(kind);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            GLint ok = 0;
+            glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+            if (!ok) {
+                glDeleteShader(sh);
+                return GLuint(0);
+            }
+            return sh;
+        };
+        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        if (!v || !f) {
+            if (v) glDeleteShader(v);
+            if (f) glDeleteShader(f);
+            return false;
+        }
+        upscaleProgram = glCreateProgram();
+        glAttachShader(upscaleProgram, v);
+        glAttachShader(upscaleProgram, f);
+        glLinkProgram(upscaleProgram);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(upscaleProgram, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(upscaleProgram);
+            upscaleProgram = 0;
+            return false;
+        }
+        upscaleScale = glGetUniformLocation(upscaleProgram, "uScale");
+        glUseProgram(upscaleProgram);
+        glUniform1i(glGetUniformLocation(upscaleProgram, "uTex"), 0);
+        glUseProgram(0);
+        glGenVertexArrays(1, &upscaleVao);
+        return true;
+    }
+    void ReleaseTarget() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (colorTex) glDeleteTextures(1, &colorTex);
+        if (depthRb) glDeleteRenderbuffers(1, &depthRb);
+        if (upscaleProgram) glDeleteProgram(upscaleProgram);
+        if (upscaleVao) glDeleteVertexArrays(1, &upscaleVao);
+        fbo = colorTex = depthRb = upscaleProgram = upscaleVao = 0;
+        if (queries[0]) glDeleteQueries(kQueries, queries);
+        for (GLuint& q : queries) q = 0;
+    }
 };
 
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -64,6 +171,7 @@ GLRenderer::~GLRenderer() {
     impl_->res.FlushDeletes();
     impl_->shaders.Release();
     impl_->res.Release();
+    impl_->ReleaseTarget();
 }
 
 std::unique_ptr<GLRenderer> GLRenderer::Create(std::string* error) { return Create(error, nullptr); }
@@ -127,6 +235,21 @@ void GLRenderer::BeginFrame(const Camera* camera, int width, int height) {
     }
     im.uiProj = glm::ortho(0.0f, float(im.width), 0.0f, float(im.height), -1.0f, 1.0f);
     if (instancing_) im.res.Map();
+    // The frame's GPU time, for the dynamic render scale: results of earlier frames are read when
+    // ready, never waited for.
+    if (!im.queries[0]) glGenQueries(Impl::kQueries, im.queries);
+    for (int i = 0; i < Impl::kQueries; ++i) {
+        if (!im.queryPending[i]) continue;
+        GLint ready = 0;
+        glGetQueryObjectiv(im.queries[i], GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (!ready) continue;
+        GLuint64 ns = 0;
+        glGetQueryObjectui64v(im.queries[i], GL_QUERY_RESULT, &ns);
+        im.queryPending[i] = false;
+        renderScale_.Report(float(double(ns) / 1e6));
+    }
+    im.timing = !im.queryPending[im.queryNext];
+    if (im.timing) glBeginQuery(GL_TIME_ELAPSED, im.queries[im.queryNext]);
 }
 
 void GLRenderer::DrawMesh(const Mesh& mesh, const Material& material, const glm::mat4& model) {
@@ -162,6 +285,17 @@ void GLRenderer::Enqueue(const Mesh& mesh, const Material& material, const glm::
     it.count = count;
     it.order = int(im.items.size());
     it.colorFirst = -1;
+    it.queue = rm.queue;
+    it.depth = 0.0f;
+    if (it.pass == 0 && im.hasCamera) {
+        const glm::vec3 c = mesh.bounds.center;
+        float nearest = 1e30f;
+        for (int i = 0; i < count; ++i) {
+            const glm::vec3 p(matrices[i] * glm::vec4(c, 1.0f));
+            nearest = std::min(nearest, glm::dot(p - im.camPos, im.camForward));
+        }
+        it.depth = nearest;
+    }
     if (instancing_ && count == 1 && it.pass == 0 && !colors) {
         // Single opaque draws of the same mesh and material become one instanced draw at the
         // end of the frame (flowers, islands and props of a large world).
@@ -227,7 +361,8 @@ void GLRenderer::EndFrame() {
                          [](const Impl::Single& a, const Impl::Single& b) {
                              if (a.item.kind != b.item.kind) return a.item.kind < b.item.kind;
                              if (a.item.material != b.item.material) return a.item.material < b.item.material;
-                             return a.item.mesh < b.item.mesh;
+                             if (a.item.mesh != b.item.mesh) return a.item.mesh < b.item.mesh;
+                             return a.item.depth < b.item.depth;  // front to back inside a batch
                          });
         for (std::size_t i = 0; i < im.singles.size();) {
             std::size_t j = i + 1;
@@ -249,13 +384,22 @@ void GLRenderer::EndFrame() {
         }
     }
     im.res.Unmap();
-    glViewport(0, 0, im.width, im.height);
+    // The 3D at the render scale into the lower left of the target; UI always at full size.
+    const float scale = renderScale_.scale();
+    const bool scaled = im.hasCamera && scale < 0.999f &&
+                        im.EnsureTarget(im.width, im.height);
+    const int w3 = scaled ? std::max(1, int(float(im.width) * scale + 0.5f)) : im.width;
+    const int h3 = scaled ? std::max(1, int(float(im.height) * scale + 0.5f)) : im.height;
+    lastScale_ = scaled ? float(w3) / float(im.width) : 1.0f;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? im.fbo : 0);
+    glViewport(0, 0, w3, h3);
     glClearColor(im.clearColor.r, im.clearColor.g, im.clearColor.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
 
-    // Opaque grouped by shader, material and mesh; transparent far to near; UI by queue then order.
+    // Opaque front to back (a backdrop's queue puts it after the rest), so covered fragments fail the
+    // depth test before they are shaded; transparent far to near; UI by queue then order.
     im.order.resize(im.items.size());
     for (std::size_t i = 0; i < im.order.size(); ++i) im.order[i] = int(i);
     std::stable_sort(im.order.begin(), im.order.end(), [&](int a, int b) {
@@ -263,6 +407,8 @@ void GLRenderer::EndFrame() {
         const auto& y = im.items[b];
         if (x.pass != y.pass) return x.pass < y.pass;
         if (x.pass == 0) {
+            if (x.queue != y.queue) return x.queue < y.queue;
+            if (x.depth != y.depth) return x.depth < y.depth;
             if (x.kind != y.kind) return x.kind < y.kind;
             if (x.material != y.material) return x.material < y.material;
             return x.mesh < y.mesh;
@@ -274,19 +420,44 @@ void GLRenderer::EndFrame() {
     const float time = float(Time::unscaledTime());
     const ShaderLibrary& library = shaders();
 
-    int currentPass = -1, currentKind = -1;
+    int currentPass = -1, currentVariant = 0x7fffffff;
     const Material* currentMat = nullptr;
     const MeshGpu* currentMesh = nullptr;
     glActiveTexture(GL_TEXTURE0);
     glVertexAttrib4f(4, 1, 1, 1, 1);
+    im.deferred.clear();
+    bool upscaled = !scaled;
+    auto upscale = [&] {
+        if (upscaled) return;
+        upscaled = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, im.width, im.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(im.upscaleProgram);
+        glUniform2f(im.upscaleScale, float(w3) / float(im.targetW), float(h3) / float(im.targetH));
+        glBindTexture(GL_TEXTURE_2D, im.colorTex);
+        glBindVertexArray(im.upscaleVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        currentMesh = nullptr;
+        currentVariant = 0x7fffffff;
+        currentPass = -1;
+    };
 
-    for (int idx : im.order) {
+    auto draw = [&](int idx, bool overScaled) {
         const Impl::Item& it = im.items[idx];
-        if (it.pass != 2 && !im.hasCamera) continue;
-        if (it.gpu->indexCount == 0) continue;
         if (it.pass != currentPass) {
             currentPass = it.pass;
-            if (it.pass == 0) {
+            if (overScaled) {
+                // World glyphs over the upscaled 3D: sharp, with no depth left to test against.
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                currentPass = -1;
+            } else if (it.pass == 0) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LEQUAL);
                 glDepthMask(GL_TRUE);
@@ -304,9 +475,11 @@ void GLRenderer::EndFrame() {
             }
             currentMat = nullptr;
         }
-        const Program& pr = im.shaders.For(it.kind);
-        if (it.kind != currentKind) {
-            currentKind = it.kind;
+        const ResolvedMaterial& rmat = *it.resolved;
+        const int variant = im.shaders.Variant(it.kind, rmat.featureMask, rmat.texture != nullptr);
+        const Program& pr = im.shaders.ProgramAt(variant);
+        if (variant != currentVariant) {
+            currentVariant = variant;
             glUseProgram(pr.id);
             const glm::mat4& vp = it.pass == 2 ? im.uiProj : im.viewProj;
             glUniformMatrix4fv(pr.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -337,8 +510,7 @@ void GLRenderer::EndFrame() {
             glUniform1f(pr.fogOn, m.fog ? 1.0f : 0.0f);
             for (std::size_t f = 0; f < pr.amounts.size() && f < m.amounts.size(); ++f)
                 if (pr.amounts[f] >= 0) glUniform1f(pr.amounts[f], m.amounts[f]);
-            glBindTexture(GL_TEXTURE_2D, im.res.TextureId(m.texture));
-            glUniform1i(pr.hasTex, m.texture ? 1 : 0);
+            if (m.texture) glBindTexture(GL_TEXTURE_2D, im.res.TextureId(m.texture));
             if (m.cull)
                 glEnable(GL_CULL_FACE);
             else
@@ -382,8 +554,35 @@ void GLRenderer::EndFrame() {
                 ++drawCalls_;
             }
         }
+    };
+
+    for (int idx : im.order) {
+        const Impl::Item& it = im.items[idx];
+        if (it.pass != 2 && !im.hasCamera) continue;
+        if (it.gpu->indexCount == 0) continue;
+        if (scaled && it.pass == 1 && it.resolved->base == ShaderBase::Text) {
+            im.deferred.push_back(idx);
+            continue;
+        }
+        if (it.pass == 2) {
+            if (!upscaled) {
+                upscale();
+                for (int d : im.deferred) draw(d, true);
+                im.deferred.clear();
+            }
+        }
+        draw(idx, false);
+    }
+    if (!upscaled) {
+        upscale();
+        for (int d : im.deferred) draw(d, true);
     }
     glBindVertexArray(0);
+    if (im.timing) {
+        glEndQuery(GL_TIME_ELAPSED);
+        im.queryPending[im.queryNext] = true;
+        im.queryNext = (im.queryNext + 1) % Impl::kQueries;
+    }
     glDepthMask(GL_TRUE);
     lastFrameDrawCalls_ = drawCalls_;
     lastInstances_ = instances_;

@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderScale.h"
 #include "engine/render/Renderer.h"
 
 namespace zumbra {
 
 // Forward renderer on OpenGL 3.3 core. Draws are queued during the draw step and flushed in
-// EndFrame: opaque meshes (grouped by shader, material and mesh), then transparent ones far to
-// near, then screen-space UI in submission order. Instance matrices are streamed straight from
-// the caller's array into one mapped buffer per frame.
+// EndFrame: opaque meshes front to back (single draws of one mesh and material batched into one
+// instanced draw), then transparent ones far to near, then screen-space UI in submission order.
+// Each material draws with a program made for its features and texture. Instance matrices are
+// streamed straight from the caller's array into one mapped buffer per frame. The 3D may be drawn
+// at a lower resolution and upscaled (renderScale); the UI is always drawn at full resolution.
 class GLRenderer final : public IRenderer {
 public:
     // Needs a current GL 3.3 core context (the platform makes one). Null and a message on failure.
@@ -44,6 +47,9 @@ public:
     float fogEnd = 260.0f;
 
     int instancesLastFrame() const { return lastInstances_; }
+    // Fixed or dynamic; the scale the last frame's 3D was drawn at.
+    RenderScale& renderScale() { return renderScale_; }
+    float lastRenderScale() const { return lastScale_; }
     // Waits until the GPU has drawn everything (benchmarks).
     void Finish();
     // Whether a mesh's bounds at `model` touch the current camera's view.
@@ -58,6 +64,8 @@ private:
     bool instancing_ = true;
     int instances_ = 0;
     int lastInstances_ = 0;
+    RenderScale renderScale_;
+    float lastScale_ = 1.0f;
 };
 
 }  // namespace zumbra

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <cctype>
+#include <cstdint>
 #include <utility>
 
 #include "engine/render/ShaderLibrary.h"
@@ -10,6 +11,8 @@
 namespace zumbra::gl {
 
 namespace {
+
+constexpr std::size_t kMaxFeatures = 32;  // one bit each in a variant's key
 
 // Faces are flat-shaded, so lighting, fog and a registered shader's colour are worked out per
 // vertex; the fragment stage only does what varies inside a face (shader features, textures).
@@ -94,7 +97,6 @@ in float vFog;
 in float vUp;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
 uniform vec4 uFogColor;
 
 )";
@@ -102,7 +104,9 @@ const char* kFragmentMain = R"(
 void main() {
 #if defined(UI) || defined(TEXT)
     vec4 c = vColor;
-    if (uHasTex != 0) c *= texture(uTex, vUV);
+#if defined(TEXTURED)
+    c *= texture(uTex, vUV);
+#endif
     if (c.a <= 0.002) discard;
     fragColor = c;
 #elif defined(PARTICLE)
@@ -112,7 +116,9 @@ void main() {
     fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, vFog), a);
 #else
     vec3 c = vColor.rgb;
-    if (uHasTex != 0) c *= texture(uTex, vUV).rgb;
+#if defined(TEXTURED)
+    c *= texture(uTex, vUV).rgb;
+#endif
     applyFeatures(c);
     fragColor = vec4(mix(c, uFogColor.rgb, vFog), vColor.a);
 #endif
@@ -171,16 +177,16 @@ std::string GlobalDeclarations(const ShaderLibrary& library) {
     return out;
 }
 
-std::string FeatureCode(const ShaderLibrary& library, bool withFeatures) {
+// Only the features of `mask` are compiled in, each called without a test: software GL would run
+// a uniform branch's body for every fragment anyway.
+std::string FeatureCode(const ShaderLibrary& library, std::uint32_t mask) {
     std::string out, calls;
-    if (withFeatures) {
-        for (std::size_t i = 0; i < library.features().size(); ++i) {
-            const std::string n = std::to_string(i);
-            out += "uniform float uFeature" + n + ";\n";
-            out += "void feature" + n + "(inout vec3 c, float amount) {\n" + library.features()[i].fragment +
-                   "\n}\n";
-            calls += "    if (uFeature" + n + " > 0.0) feature" + n + "(c, uFeature" + n + ");\n";
-        }
+    for (std::size_t i = 0; i < library.features().size() && i < kMaxFeatures; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const std::string n = std::to_string(i);
+        out += "uniform float uFeature" + n + ";\n";
+        out += "void feature" + n + "(inout vec3 c, float amount) {\n" + library.features()[i].fragment + "\n}\n";
+        calls += "    feature" + n + "(c, uFeature" + n + ");\n";
     }
     return out + "void applyFeatures(inout vec3 c) {\n" + calls + "}\n";
 }
@@ -212,7 +218,7 @@ bool Link(const std::string& vertex, const std::string& fragment, GLuint& progra
     return true;
 }
 
-void FindUniforms(Program& pr, const ShaderLibrary& library, bool withFeatures) {
+void FindUniforms(Program& pr, const ShaderLibrary& library, std::uint32_t mask) {
     const GLuint p = pr.id;
     pr.viewProj = glGetUniformLocation(p, "uViewProj");
     pr.camPos = glGetUniformLocation(p, "uCamPos");
@@ -222,7 +228,6 @@ void FindUniforms(Program& pr, const ShaderLibrary& library, bool withFeatures) 
     pr.color = glGetUniformLocation(p, "uColor");
     pr.emission = glGetUniformLocation(p, "uEmission");
     pr.tex = glGetUniformLocation(p, "uTex");
-    pr.hasTex = glGetUniformLocation(p, "uHasTex");
     pr.lightDir = glGetUniformLocation(p, "uLightDir");
     pr.lightColor = glGetUniformLocation(p, "uLightColor");
     pr.sky = glGetUniformLocation(p, "uSky");
@@ -231,14 +236,34 @@ void FindUniforms(Program& pr, const ShaderLibrary& library, bool withFeatures) 
     pr.fog = glGetUniformLocation(p, "uFog");
     pr.fogOn = glGetUniformLocation(p, "uFogOn");
     pr.amounts.assign(library.features().size(), -1);
-    if (withFeatures)
-        for (std::size_t i = 0; i < pr.amounts.size(); ++i)
-            pr.amounts[i] = glGetUniformLocation(p, ("uFeature" + std::to_string(i)).c_str());
+    for (std::size_t i = 0; i < pr.amounts.size() && i < kMaxFeatures; ++i)
+        if (mask & (1u << i)) pr.amounts[i] = glGetUniformLocation(p, ("uFeature" + std::to_string(i)).c_str());
     pr.globals.assign(library.globals().size(), -1);
     for (std::size_t i = 0; i < pr.globals.size(); ++i) {
         const std::string& u = library.globals()[i].uniform;
         if (IsIdentifier(u)) pr.globals[i] = glGetUniformLocation(p, u.c_str());
     }
+}
+
+std::string VertexSource(const ShaderLibrary& library, const ShaderLibrary::Shader& s, bool textured) {
+    std::string head = std::string("#version 330 core\n") + Define(s.base);
+    if (textured) head += "#define TEXTURED\n";
+    std::string vertex = head + kVertexHead + GlobalDeclarations(library);
+    if (s.base == ShaderBase::Mesh)
+        vertex += "vec4 shade(inout vec4 w, vec4 base) {\n" + s.definition.vertex + "\n}\n";
+    return vertex + kVertexMain;
+}
+
+std::string FragmentSource(const ShaderLibrary& library, const ShaderLibrary::Shader& s, std::uint32_t mask,
+                           bool textured) {
+    std::string head = std::string("#version 330 core\n") + Define(s.base);
+    if (textured) head += "#define TEXTURED\n";
+    return head + kFragmentHead + GlobalDeclarations(library) + FeatureCode(library, mask) + kFragmentMain;
+}
+
+// Particles take no texture or features; the screen's quads and glyphs take no features.
+std::uint32_t UsableMask(ShaderBase base, std::uint32_t mask) {
+    return base == ShaderBase::Lit || base == ShaderBase::Unlit || base == ShaderBase::Mesh ? mask : 0u;
 }
 
 }  // namespace
@@ -247,9 +272,12 @@ GLShaderSet& GLShaderSet::operator=(GLShaderSet&& o) noexcept {
     if (this == &o) return *this;
     Release();
     programs_ = std::move(o.programs_);
+    variants_ = std::move(o.variants_);
     library_ = std::exchange(o.library_, nullptr);
     version_ = std::exchange(o.version_, 0);
+    withFeatures_ = o.withFeatures_;
     o.programs_.clear();
+    o.variants_.clear();
     return *this;
 }
 
@@ -264,35 +292,38 @@ bool GLShaderSet::Build(const ShaderLibrary& library, std::string* error) {
             fmt::print(stderr, "global shader value \"{}\": \"{}\" is no GLSL name; no shader reads it\n",
                        g.name, g.uniform);
     std::string err;
-    bool withFeatures = !library.features().empty();
-    while (!BuildAll(library, withFeatures, &err)) {
+    if (!BuildAll(library, &err)) {
         Release();
-        if (!withFeatures) {
-            if (error) *error = err;
-            return false;
+        if (error) *error = err;
+        return false;
+    }
+    // Variants are made when a material first needs one; a feature that does not compile would
+    // break them then, so every feature is tried once here, all together.
+    withFeatures_ = false;
+    if (!library.features().empty()) {
+        const std::uint32_t all = library.features().size() >= kMaxFeatures
+                                      ? ~0u
+                                      : (1u << library.features().size()) - 1u;
+        const ShaderLibrary::Shader& lit = library.shaders().front();
+        GLuint probe = 0;
+        if (Link(VertexSource(library, lit, false), FragmentSource(library, lit, all, false), probe, &err)) {
+            glDeleteProgram(probe);
+            withFeatures_ = true;
+        } else {
+            fmt::print(stderr, "shader features left out, the engine's shaders do not build with them: {}\n",
+                       err);
         }
-        fmt::print(stderr, "shader features left out, the engine's shaders do not build with them: {}\n",
-                   err);
-        withFeatures = false;
     }
     library_ = &library;
     version_ = library.version();
     return true;
 }
 
-bool GLShaderSet::BuildAll(const ShaderLibrary& library, bool withFeatures, std::string* error) {
-    const std::string globals = GlobalDeclarations(library);
-    const std::string features = FeatureCode(library, withFeatures);
+bool GLShaderSet::BuildAll(const ShaderLibrary& library, std::string* error) {
     for (const ShaderLibrary::Shader& s : library.shaders()) {
-        const std::string head = std::string("#version 330 core\n") + Define(s.base);
-        std::string vertex = head + kVertexHead + globals;
-        if (s.base == ShaderBase::Mesh)
-            vertex += "vec4 shade(inout vec4 w, vec4 base) {\n" + s.definition.vertex + "\n}\n";
-        vertex += kVertexMain;
-        const std::string fragment = head + kFragmentHead + globals + features + kFragmentMain;
         Program pr;
         std::string err;
-        if (!Link(vertex, fragment, pr.id, &err)) {
+        if (!Link(VertexSource(library, s, false), FragmentSource(library, s, 0, false), pr.id, &err)) {
             if (s.base != ShaderBase::Mesh || programs_.empty()) {
                 if (error) *error = err;
                 return false;
@@ -301,19 +332,53 @@ bool GLShaderSet::BuildAll(const ShaderLibrary& library, bool withFeatures, std:
                        err);
             Program standIn = programs_.front();
             standIn.owned = false;
+            standIn.standIn = true;
             programs_.push_back(std::move(standIn));
             continue;
         }
-        FindUniforms(pr, library, withFeatures);
+        FindUniforms(pr, library, 0);
         programs_.push_back(std::move(pr));
     }
     return true;
 }
 
+int GLShaderSet::Variant(int shader, std::uint32_t features, bool textured) {
+    if (shader < 0 || std::size_t(shader) >= programs_.size()) shader = 0;
+    if (programs_[std::size_t(shader)].standIn) shader = 0;  // drawn as "lit" (logged when built)
+    const ShaderLibrary::Shader& used = library_->shaders()[std::size_t(shader)];
+    features = withFeatures_ ? UsableMask(used.base, features) : 0u;
+    if (used.base == ShaderBase::Particle) textured = false;
+    if (features == 0 && !textured) return -1 - shader;  // the base program
+    const std::uint64_t key = (std::uint64_t(shader) << 33) | (std::uint64_t(textured) << 32) | features;
+    for (std::size_t i = 0; i < variants_.size(); ++i)
+        if (variants_[i].first == key) return int(i);
+    Program pr;
+    std::string err;
+    if (Link(VertexSource(*library_, used, textured), FragmentSource(*library_, used, features, textured), pr.id,
+             &err)) {
+        FindUniforms(pr, *library_, features);
+    } else {
+        fmt::print(stderr, "shader \"{}\" with its features does not build, drawn without: {}\n",
+                   used.definition.name, err);
+        pr = programs_[std::size_t(shader)];
+        pr.owned = false;
+    }
+    variants_.emplace_back(key, std::move(pr));
+    return int(variants_.size() - 1);
+}
+
+const Program& GLShaderSet::ProgramAt(int variant) const {
+    if (variant < 0) return For(-1 - variant);
+    return variants_[std::size_t(variant)].second;
+}
+
 void GLShaderSet::Release() {
     for (const Program& p : programs_)
         if (p.owned && p.id) glDeleteProgram(p.id);
+    for (const auto& [key, p] : variants_)
+        if (p.owned && p.id) glDeleteProgram(p.id);
     programs_.clear();
+    variants_.clear();
     library_ = nullptr;
     version_ = 0;
 }

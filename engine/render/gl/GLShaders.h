@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zumbra {
@@ -15,14 +16,17 @@ namespace zumbra::gl {
 struct Program {
     GLuint id = 0;
     bool owned = true;  // false for a stand-in that shares another shader's program
+    bool standIn = false;  // a registered shader that did not build, drawn as "lit"
     GLint viewProj = -1, camPos = -1, camRight = -1, camUp = -1, time = -1, color = -1, emission = -1,
-          tex = -1, hasTex = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1,
+          tex = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1,
           fog = -1, fogOn = -1;
     std::vector<GLint> amounts;  // per shader feature
     std::vector<GLint> globals;  // per global value; -1 where the program does not read it
 };
 
-// The programs made from one version of a shader library, one per shader, in the library's order.
+// The programs made from one version of a shader library: one per shader, in the library's order,
+// without features or texture; and variants made on first use, one per shader, set of features
+// and whether a texture is read, so no fragment runs code its material switched off.
 class GLShaderSet {
 public:
     GLShaderSet() = default;
@@ -43,11 +47,19 @@ public:
         return programs_[shader >= 0 && std::size_t(shader) < programs_.size() ? std::size_t(shader) : 0];
     }
     const std::vector<Program>& programs() const { return programs_; }
+    // The variant of `shader` with the features of the bits of `features` and, when `textured`,
+    // the texture; made (context current) when first asked for. The number names it for ProgramAt
+    // until the set is built again.
+    int Variant(int shader, std::uint32_t features, bool textured);
+    const Program& ProgramAt(int variant) const;
+    std::size_t variantCount() const { return variants_.size(); }
 
 private:
-    bool BuildAll(const ShaderLibrary& library, bool withFeatures, std::string* error);
+    bool BuildAll(const ShaderLibrary& library, std::string* error);
 
     std::vector<Program> programs_;
+    std::vector<std::pair<std::uint64_t, Program>> variants_;
+    bool withFeatures_ = false;
     const ShaderLibrary* library_ = nullptr;
     std::uint64_t version_ = 0;
 };
