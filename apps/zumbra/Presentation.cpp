@@ -16,6 +16,7 @@
 #include "engine/native/PrivacyPopupPlugin.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GLRenderer.h"
 #include "game/visual/GameLook.h"
 #include "game/visual/GameShaders.h"
 #include "game/core/GameSettings.h"
@@ -38,13 +39,40 @@ void InstallPresentation() {
 }
 
 namespace {
+// The render scale in the debug overlay.
+std::string RenderScaleLines(GLRenderer& r) {
+    const RenderScale& rs = r.renderScale();
+    if (rs.dynamic())
+        return fmt::format("render scale {:.2f} (dynamic, budget {:.1f} ms)", r.lastRenderScale(), rs.budgetMs());
+    return fmt::format("render scale {:.2f} (fixed)", r.lastRenderScale());
+}
+
+void ApplyRenderScale(GLRenderer& r, RenderScaleChoice scale, float budgetMs) {
+    if (scale)
+        r.renderScale().SetFixed(*scale);
+    else
+        r.renderScale().SetDynamic(budgetMs);
+}
+
 // Every world scene that loads gets the game's look.
 void DressWorlds(Engine& engine) {
     engine.onSceneLoaded.Subscribe([&engine](const std::string&) { game::GameLook::AttachTo(engine.scene()); });
 }
 }  // namespace
 
-int RunWindowPlay(std::optional<std::string> publisherUrl) {
+bool ParseRenderScale(const std::string& text, RenderScaleChoice& out) {
+    if (text == "auto") {
+        out.reset();
+        return true;
+    }
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !(v >= RenderScale::kMin && v <= 1.0f)) return false;
+    out = v;
+    return true;
+}
+
+int RunWindowPlay(std::optional<std::string> publisherUrl, RenderScaleChoice renderScale) {
     InstallPresentation();
     SessionOptions so;
     so.publisherUrl = std::move(publisherUrl);
@@ -83,12 +111,14 @@ int RunWindowPlay(std::optional<std::string> publisherUrl) {
     DebugOverlay::AddSection("Haptics", [] { return Haptics::Get().Describe(); });
     session.SetFrameDriver([&p](float dt) { return p.Frame(dt); });
     DressWorlds(session.engine());
+    ApplyRenderScale(p.renderer(), renderScale, 1000.0f / 60.0f);
     fmt::print("zumbra: playing in a window (video \"{}\", audio \"{}\"); data in {}\n", p.videoDriver(),
                p.audioDriver(), Paths::DataDir().string());
     if (!session.Start(error)) {
         session.Abandon();
         return refuse(error);
     }
+    const int overlaySection = DebugOverlay::AddSection("Render", [&p] { return RenderScaleLines(p.renderer()); });
     auto last = std::chrono::steady_clock::now();
     while (!session.quitRequested() && !session.engine().quitRequested()) {
         const auto now = std::chrono::steady_clock::now();
@@ -97,6 +127,7 @@ int RunWindowPlay(std::optional<std::string> publisherUrl) {
         session.FrameWithDt(dt);
     }
     const bool saved = session.Quit();
+    DebugOverlay::RemoveSection(overlaySection);
     session.SetFrameDriver(nullptr);
     platform.reset();
     if (!saved) return refuse(session.saveError());
@@ -116,10 +147,17 @@ std::unique_ptr<OffscreenView> OffscreenView::Attach(GameSession& session, std::
     Platform& p = *v->platform_;
     session.SetFrameDriver([&p](float dt) { return p.Frame(dt); });
     DressWorlds(session.engine());
+    v->SetRenderScale(1.0f);
+    v->overlaySection_ = DebugOverlay::AddSection("Render", [&p] { return RenderScaleLines(p.renderer()); });
     return v;
 }
 
+void OffscreenView::SetRenderScale(RenderScaleChoice scale) {
+    ApplyRenderScale(platform_->renderer(), scale, 1000.0f / 60.0f);
+}
+
 OffscreenView::~OffscreenView() {
+    if (overlaySection_ >= 0) DebugOverlay::RemoveSection(overlaySection_);
     session_.SetFrameDriver(nullptr);
     platform_.reset();
 }
