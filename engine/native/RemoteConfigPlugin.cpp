@@ -230,6 +230,8 @@ bool RemoteConfigPlugin::Fetch() {
     }
     ++s.answered;
     if (!s.settings.serverUrl.empty()) {
+        // The answer comes back through the bridge's deliveries, which the running engine makes.
+        if (Engine* engine = Engine::Current()) NativeBridge::Attach(*engine);
         if (!s.http) s.http = std::make_unique<HttpClient>([](std::function<void()> f) { NativeBridge::Post(std::move(f)); });
         HttpRequest request;
         request.url = s.settings.serverUrl;

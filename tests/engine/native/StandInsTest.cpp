@@ -2,7 +2,9 @@
 // never inside the call, and every call is recorded with the consent state of its moment.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -12,6 +14,8 @@
 #include "engine/native/ServicePlugins.h"
 #include "engine/native/StandInCalls.h"
 #include "engine/native/StandInTimers.h"
+#include "PublisherServer.h"
+#include "support/NetTesting.h"
 
 namespace zumbra {
 namespace {
@@ -127,6 +131,42 @@ TEST_F(StandIns, TheServedTextIsHandedOverAsItIs) {
     ASSERT_TRUE(RemoteConfigPlugin::Fetch());
     Frames(2);
     EXPECT_EQ(receiver->calls.back(), "ConfigJsonReceiver(not json)");
+}
+
+TEST_F(StandIns, RemoteConfigurationFetchesFromThePublisherServer) {
+    testing::TempDir root("standins-remote");
+    testing::WriteFile(root.path() / "remote-config.json", R"({"START_EXP": "6"})");
+    publisher::PublisherServer server({.root = root.path()});
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    RemoteConfigPluginSettings settings;
+    settings.latency = 0;
+    settings.serverUrl = server.BaseUrl() + "/remote-config";
+    RemoteConfigPlugin::Configure(settings);
+    ASSERT_TRUE(RemoteConfigPlugin::Initialize(0, receiver));
+    Frames(2);
+    ASSERT_TRUE(RemoteConfigPlugin::Fetch());
+    // The answer crosses threads: frames until it is in, bounded in wall time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (receiver->calls.size() < 2 && std::chrono::steady_clock::now() < until) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(receiver->calls.size(), 2u);
+    EXPECT_EQ(receiver->calls[1], R"(ConfigJsonReceiver({"START_EXP":"6"}))");
+
+    // A server that is gone fails the fetch.
+    server.Stop();
+    settings.serverUrl = "http://127.0.0.1:1/remote-config";
+    RemoteConfigPlugin::Configure(settings);
+    ASSERT_TRUE(RemoteConfigPlugin::Fetch());
+    const auto until2 = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (receiver->calls.size() < 3 && std::chrono::steady_clock::now() < until2) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(receiver->calls.size(), 3u);
+    EXPECT_EQ(receiver->calls[2], "OnFetchFailed");
 }
 
 TEST_F(StandIns, AttributionAnswersByItsSettings) {
