@@ -39,7 +39,8 @@ struct Texture {
 
 // Named colour, number and texture properties, read by the shader it names. Keys the engine's
 // shaders read: colours "_Color" (tint), "_EmissionColor"; texture "_MainTex"; numbers "_Cull"
-// (0 = both faces), "_FogOff", "_Queue" (order of screen UI). Shader features registered in the
+// (0 = both faces), "_FogOff", "_Queue" (order of screen UI; an opaque material with a higher one
+// draws after the other opaque ones, e.g. a backdrop mostly covered). Shader features registered in the
 // renderer's ShaderLibrary read numbers of their own. Shaders: "lit", "unlit", "particle" (alpha,
 // camera-facing quads), "ui", "text", and any registered in the library.
 struct Material {
