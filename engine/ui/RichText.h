@@ -22,4 +22,20 @@ std::vector<RichRun> ParseRichText(std::string_view text);
 // Decodes UTF-8 (invalid bytes → U+FFFD).
 std::u32string DecodeUtf8(std::string_view text);
 
+// The code point at `i` (U+FFFD for an invalid byte), moving `i` past it; DecodeUtf8 one at a time.
+char32_t NextCodePoint(std::string_view text, std::size_t& i);
+
+// The pieces ParseRichText makes, handed over as they are found and without copies, so a text can
+// be laid out every frame without touching the heap. Text gets the raw UTF-8 bytes between tags.
+class RichTextVisitor {
+public:
+    virtual void Text(std::string_view utf8) = 0;
+    virtual void LineBreak() = 0;
+    virtual void Sprite(int index) = 0;
+
+protected:
+    ~RichTextVisitor() = default;
+};
+void VisitRichText(std::string_view text, RichTextVisitor& visitor);
+
 }  // namespace zumbra

@@ -455,28 +455,33 @@ const Glyph* UIAtlas::FindGlyph(char32_t c) const {
 void UIAtlas::Layout(std::string_view richText, float fontSize, int align, float lineSpacing,
                      TextBlock& out) const {
     out.quads.clear();
+    out.lineWidths.clear();
+    out.lineStarts.clear();
     out.size = {0, 0};
     out.lines = 1;
-    const float s = fontSize / kBakedSize;
-    const float lineHeight = (ascent - descent + lineGap) * s * lineSpacing;
-    float pen = 0, baseline = -ascent * s;
-    std::size_t lineStart = 0;
-    std::vector<float> widths;
-    std::vector<std::size_t> starts;
-    auto endLine = [&] {
-        widths.push_back(pen);
-        starts.push_back(lineStart);
-        out.size.x = std::max(out.size.x, pen);
-        lineStart = out.quads.size();
-    };
-    for (const RichRun& run : ParseRichText(richText)) {
-        if (run.kind == RichRun::Kind::LineBreak) {
-            endLine();
+    // Walks the text in place: a label whose text changes every frame lays out without the heap.
+    struct Pen final : RichTextVisitor {
+        const UIAtlas& atlas;
+        TextBlock& out;
+        float fontSize, s, lineHeight;
+        float pen = 0, baseline = 0;
+        std::size_t lineStart = 0;
+        Pen(const UIAtlas& a, TextBlock& o, float size, float scale, float height)
+            : atlas(a), out(o), fontSize(size), s(scale), lineHeight(height), baseline(-a.ascent * scale) {}
+        void EndLine() {
+            out.lineWidths.push_back(pen);
+            out.lineStarts.push_back(lineStart);
+            out.size.x = std::max(out.size.x, pen);
+            lineStart = out.quads.size();
+        }
+        void LineBreak() override {
+            EndLine();
             pen = 0;
             baseline -= lineHeight;
             ++out.lines;
-        } else if (run.kind == RichRun::Kind::Sprite) {
-            const Sprite* icon = Icon(run.sprite);
+        }
+        void Sprite(int index) override {
+            const zumbra::Sprite* icon = atlas.Icon(index);
             const float size = fontSize * 1.15f;
             if (icon) {
                 LaidQuad q;
@@ -487,9 +492,10 @@ void UIAtlas::Layout(std::string_view richText, float fontSize, int align, float
                 out.quads.push_back(q);
             }
             pen += size + fontSize * 0.08f;
-        } else {
-            for (char32_t c : run.text) {
-                const Glyph* g = FindGlyph(c);
+        }
+        void Text(std::string_view utf8) override {
+            for (std::size_t i = 0; i < utf8.size();) {
+                const Glyph* g = atlas.FindGlyph(NextCodePoint(utf8, i));
                 if (!g) continue;
                 if (g->size.x > 0 && g->size.y > 0) {
                     LaidQuad q;
@@ -501,8 +507,14 @@ void UIAtlas::Layout(std::string_view richText, float fontSize, int align, float
                 pen += g->advance * s;
             }
         }
-    }
-    endLine();
+    };
+    const float s = fontSize / kBakedSize;
+    const float lineHeight = (ascent - descent + lineGap) * s * lineSpacing;
+    Pen lay(*this, out, fontSize, s, lineHeight);
+    VisitRichText(richText, lay);
+    lay.EndLine();
+    const std::vector<float>& widths = out.lineWidths;
+    const std::vector<std::size_t>& starts = out.lineStarts;
     out.size.y = (ascent - descent) * s + float(out.lines - 1) * lineHeight;
     if (align == 1 || align == 2) {
         for (std::size_t l = 0; l < widths.size(); ++l) {

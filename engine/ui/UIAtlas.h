@@ -39,6 +39,9 @@ struct TextBlock {
     std::vector<LaidQuad> quads;
     glm::vec2 size{0.0f};  // width of the widest line, height of all lines
     int lines = 0;
+    // Each line's width and first quad, kept between layouts so a changing label reuses them.
+    std::vector<float> lineWidths;
+    std::vector<std::size_t> lineStarts;
 };
 
 // The one texture all UI draws from: the TrueType font (content/fonts/DejaVuSans-Bold.ttf) baked

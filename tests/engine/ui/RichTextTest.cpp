@@ -40,6 +40,10 @@ TEST(RichTextTest, SplitsTextBreaksAndSprites) {
         {"<sprite index=x>", "<sprite index=x>"},  // malformed stays as text
         {"a < b > c", "a < b > c"},
         {"open <sprite index=2", "open <sprite index=2"},
+        {"<sprite index=123456><sprite index=1234567>", "S123456|<sprite index=1234567>"},
+        {"<sprite index=><SPRITE INDEX=4>", "<sprite index=>|S4"},
+        {"a<br />b<br >c", "a|BR|b<br >c"},
+        {"\xC3<br>x\xC3", "#|BR|x#"},  // a cut-short character before a tag stays one
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Describe(ParseRichText(c.in)), c.out) << c.in;
@@ -76,6 +80,26 @@ TEST(RichTextTest, LayoutPutsLinesUnderEachOtherAndCentresThem) {
     for (const LaidQuad& q : mixed.quads)
         if (q.max.y > -45) minTop = std::min(minTop, q.min.x), maxTop = std::max(maxTop, q.max.x);
     EXPECT_NEAR((minTop + maxTop) * 0.5f, mixed.size.x * 0.5f, 4.0f);
+}
+
+// A label keeps one block and lays out again whenever its text changes: nothing of the longer
+// text before may stay in the shorter one after.
+TEST(RichTextTest, ALaidOutBlockLaidOutAgainEqualsAFreshOne) {
+    const UIAtlas& atlas = UIAtlas::Get();
+    for (int align : {0, 1, 2}) {
+        SCOPED_TRACE(align);
+        TextBlock reused, fresh;
+        atlas.Layout("WWWW<br>ii<sprite index=1><br>Honey\nmore", 40, align, 1.0f, reused);
+        atlas.Layout("ii<br>WWWWWW", 40, align, 1.0f, reused);
+        atlas.Layout("ii<br>WWWWWW", 40, align, 1.0f, fresh);
+        EXPECT_EQ(reused.lines, fresh.lines);
+        EXPECT_EQ(reused.size, fresh.size);
+        ASSERT_EQ(reused.quads.size(), fresh.quads.size());
+        for (std::size_t i = 0; i < fresh.quads.size(); ++i) {
+            EXPECT_EQ(reused.quads[i].min, fresh.quads[i].min) << i;
+            EXPECT_EQ(reused.quads[i].max, fresh.quads[i].max) << i;
+        }
+    }
 }
 
 TEST(RichTextTest, UnknownIconsAndCharactersDoNotBreakTheLayout) {
