@@ -48,6 +48,48 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// A JSON object of key -> text; anything else is refused with the reason.
+bool ParseValues(std::string_view text, RemoteConfigPlugin::Values& values, std::string* error) {
+    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        SetError(error, "not valid JSON");
+        return false;
+    }
+    if (!doc.is_object()) {
+        SetError(error, "expected a JSON object of key -> text");
+        return false;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!it.value().is_string()) {
+            SetError(error, "value of \"" + it.key() + "\" is not a string");
+            return false;
+        }
+        values.emplace(it.key(), it.value().get<std::string>());
+    }
+    return true;
+}
+
+// The values of a JSON file; errors name the file.
+bool ReadValuesFile(const std::filesystem::path& path, RemoteConfigPlugin::Values& values, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path.string());
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        SetError(error, "cannot read " + path.string());
+        return false;
+    }
+    std::string why;
+    if (!ParseValues(text.str(), values, &why)) {
+        SetError(error, path.string() + ": " + why);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string RemoteConfigPlugin::GetValue(std::string_view key) {
@@ -86,44 +128,16 @@ void RemoteConfigPlugin::Clear() {
 }
 
 bool RemoteConfigPlugin::LoadJsonText(std::string_view text, std::string* error) {
-    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        SetError(error, "not valid JSON");
-        return false;
-    }
-    if (!doc.is_object()) {
-        SetError(error, "expected a JSON object of key -> text");
-        return false;
-    }
     Values values;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (!it.value().is_string()) {
-            SetError(error, "value of \"" + it.key() + "\" is not a string");
-            return false;
-        }
-        values.emplace(it.key(), it.value().get<std::string>());
-    }
+    if (!ParseValues(text, values, error)) return false;
     SetValues(values);
     return true;
 }
 
 bool RemoteConfigPlugin::LoadJsonFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path.string());
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        SetError(error, "cannot read " + path.string());
-        return false;
-    }
-    std::string why;
-    if (!LoadJsonText(text.str(), &why)) {
-        SetError(error, path.string() + ": " + why);
-        return false;
-    }
+    Values values;
+    if (!ReadValuesFile(path, values, error)) return false;
+    SetValues(values);
     return true;
 }
 
@@ -170,26 +184,8 @@ void RemoteConfigPlugin::ServeText(std::string text) {
 }
 
 bool RemoteConfigPlugin::ServeJsonFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path.string());
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        SetError(error, path.string() + ": expected a JSON object of key -> text");
-        return false;
-    }
     Values values;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (!it.value().is_string()) {
-            SetError(error, path.string() + ": value of \"" + it.key() + "\" is not a string");
-            return false;
-        }
-        values.emplace(it.key(), it.value().get<std::string>());
-    }
+    if (!ReadValuesFile(path, values, error)) return false;
     Serve(values);
     return true;
 }

@@ -5,23 +5,13 @@
 
 namespace zumbra::game {
 
-// The inline icons of the UI font's sprite sheet, as rich-text tags.
+// The inline icons of the UI font's sprite sheet, as rich-text tags (the currencies' own tags).
 struct AssetsLabel {
-    static constexpr const char* HONEY = "<sprite index=0>";
-    static constexpr const char* DIAMOND = "<sprite index=1>";
-    static constexpr const char* COIN = "<sprite index=2>";
-    static constexpr const char* VIDEO = "<sprite index=3>";
-    static const char* GetIcon(Currency currency) {
-        switch (currency) {
-            case Currency::Honey:
-                return HONEY;
-            case Currency::Money:
-                return COIN;
-            case Currency::Diamonds:
-                return DIAMOND;
-        }
-        return "";
-    }
+    static constexpr const char* HONEY = CurrencyIcon::HONEY;
+    static constexpr const char* DIAMOND = CurrencyIcon::DIAMOND;
+    static constexpr const char* COIN = CurrencyIcon::COIN;
+    static constexpr const char* VIDEO = CurrencyIcon::VIDEO;
+    static const char* GetIcon(Currency currency) { return CurrencyIcon::Icon(currency); }
 };
 
 }  // namespace zumbra::game
