@@ -4,6 +4,17 @@
 option(ZUMBRA_MOLD "Link with mold when it is installed" ON)
 option(ZUMBRA_PCH "Precompile the heavy third-party headers" ON)
 option(ZUMBRA_UNITY_TESTS "Compile the test binaries in unity batches" ON)
+option(ZUMBRA_LINE_TABLES "Debug info as line tables and function names only" ON)
+
+# Stacks, sanitizer reports and profiles need only line tables and function names; full variable
+# info roughly doubles the compile time of the template-heavy sources. OFF for a debugger session.
+if(ZUMBRA_LINE_TABLES)
+  foreach(_lang C CXX)
+    foreach(_config DEBUG RELWITHDEBINFO)
+      string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${_lang}_FLAGS_${_config} "${CMAKE_${_lang}_FLAGS_${_config}}")
+    endforeach()
+  endforeach()
+endif()
 
 if(ZUMBRA_MOLD)
   find_program(ZUMBRA_MOLD_PROGRAM NAMES ld.mold mold)

@@ -152,6 +152,8 @@ std::unique_ptr<OffscreenView> OffscreenView::Attach(GameSession& session, std::
     return v;
 }
 
+void OffscreenView::SetDrawing(bool on) { session_.engine().SetDrawing(on); }
+
 void OffscreenView::SetRenderScale(RenderScaleChoice scale) {
     ApplyRenderScale(platform_->renderer(), scale, 1000.0f / 60.0f);
 }

@@ -35,6 +35,8 @@ public:
     bool Save(const std::filesystem::path& file);
     // Full resolution until set (a sim's pictures stay the same from run to run).
     void SetRenderScale(RenderScaleChoice scale);
+    // While off, frames step the game headless (a long wait nobody looks at need not be drawn).
+    void SetDrawing(bool on);
 
 private:
     explicit OffscreenView(GameSession& s);

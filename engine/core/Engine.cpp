@@ -217,7 +217,7 @@ void Engine::Frame(float dt) {
     StepSubsystems(&EngineSubsystem::TriggerStep);
     for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();
 
-    StepSubsystems(&EngineSubsystem::DrawStep);
+    if (drawing_) StepSubsystems(&EngineSubsystem::DrawStep);
 
     persistent_->Purge();
     scene_->Purge();

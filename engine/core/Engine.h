@@ -94,6 +94,8 @@ public:
     IAudioBackend& audio();
     void SetRenderer(std::unique_ptr<IRenderer> r);
     void SetAudio(std::unique_ptr<IAudioBackend> a);
+    // Off: frames run every update but skip the draw step (long waits a tool does not look at).
+    void SetDrawing(bool on) { drawing_ = on; }
 
     // The camera the frame is drawn with: the first active camera tagged main.
     Camera* mainCamera() const;
@@ -204,6 +206,7 @@ private:
     double realTimeOrigin_ = 0;  // of options_.realTime, when the engine started
     long frameCount_ = 0;
     bool quitRequested_ = false;
+    bool drawing_ = true;
 };
 
 }  // namespace zumbra

@@ -100,9 +100,12 @@ TEST_P(WorldMap, FromAboveAtTheStartAndFullyRisen) {
 
     for (game::Island* i : game::GameManager::instance->islands)
         if (i->locked) i->UlockedByVideo();
+    // Level-ups fly the camera over the bridges they open; the sea follows the tour, so wait it
+    // out. Nobody looks at those frames: they step headless, and the last few are drawn again.
+    view->SetDrawing(false);
     f.session->Frames(90);
-    // Level-ups fly the camera over the bridges they open; the sea follows the tour, so wait it out.
     for (int i = 0; i < 120 * 60 && !game::CameraManager::instance->followBee; ++i) f.session->Frames(1);
+    view->SetDrawing(true);
     f.session->Frames(5);
     for (game::Island* i : game::GameManager::instance->islands) EXPECT_TRUE(i->ready) << i->outer().name();
     const auto risen = dir / (world + "_risen.png");
