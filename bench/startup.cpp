@@ -56,6 +56,7 @@ int Child(const std::string& part, const fs::path& dataDir) {
     if (window) {
         so.realClock = true;
         so.realTime = true;
+        so.worldWhileServicesStart = true;  // as the window plays
     }
     zumbra::app::GameSession session(so);
     std::string error;

@@ -143,7 +143,7 @@ void GameSession::ReportServicesTimeOut() {
 }
 
 bool GameSession::Start(std::string& error) {
-    WaitForServices();
+    if (!options_.worldWhileServicesStart) WaitForServices();
     const int failuresBefore = loadFailures_;
     Engine& engine = app_->engine();
     if (options_.world) {

@@ -33,6 +33,10 @@ struct SessionOptions {
     // Real time from the device's monotonic clock instead of each frame's dt (the window).
     bool realTime = false;
     bool persistent = false;  // use the user's data folder even without dataDir (the game itself)
+    // The world loads and plays while the services SDK starts (the window: the player sees the world
+    // at once; it plays with the remote values it has, and ads come once the SDK has them). Otherwise
+    // Start waits for the SDK first, so a sim's world always starts with the fetched values.
+    bool worldWhileServicesStart = false;
     // What the player does with the privacy popup: headless runs accept at once, the window asks.
     PopupPlayer consent = PopupPlayer::AcceptAtOnce();
     AdTracking adTracking = AdTracking::Unavailable;  // the device's setting (a desktop has no identifier)
@@ -65,8 +69,9 @@ public:
     // behind it). "OrvSDK initialization timed out!" when the SDK has not started 12 s into the run.
     void WaitForServices();
     static constexpr double kServicesTimeOut = 12.0;
-    // Loads the world (after WaitForServices) and runs frames until its GameManager has started. False with a message
-    // when the world cannot be loaded.
+    // Loads the world (after WaitForServices, unless the options let the world load while the SDK
+    // starts) and runs frames until its GameManager has started. False with a message when the world
+    // cannot be loaded.
     bool Start(std::string& error);
     // The last world load that failed, at start or later ("world \"NAME\" failed to load: ..."); empty
     // while none did.

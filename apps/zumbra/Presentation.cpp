@@ -79,6 +79,7 @@ int RunWindowPlay(std::optional<std::string> publisherUrl, RenderScaleChoice ren
     so.persistent = true;
     so.realClock = true;
     so.realTime = true;
+    so.worldWhileServicesStart = true;
     so.consent = PopupPlayer::Interactive();  // the player answers the privacy popup
     so.seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
     SystemBrowser::SetMode(SystemBrowser::Mode::Launch);

@@ -17,6 +17,7 @@
 #include "game/main/GameManager.h"
 #include "privacy/IConsentService.h"
 #include "sdk/AppService.h"
+#include "sdk/Helpers.h"
 #include "sdk/remote/FirebaseRemoteConfig.h"
 #include "sdk/startup/AppsFlyerProvider.h"
 #include "sdk/startup/OrvSDK.h"
@@ -137,6 +138,34 @@ TEST(SdkStart, AcceptStartsAttributionAndRemoteConfigurationOnceAndOneProviderWi
     ASSERT_TRUE(fetch && ads);
     EXPECT_LT(fetch->sequence, ads->sequence);
     EXPECT_EQ(Prefs::Get().GetInt("ORVSDK_FIRST_SESSION", 1), 0);
+}
+
+// The window's world plays while the SDK starts: no frame waits for attribution or ads, the SDK
+// keeps its order in the frames after, and a value read at use is the fetched one once it came.
+TEST(SdkStart, AWorldThatLoadsWhileTheSdkStartsPlaysBeforeAdsAndTheSdkKeepsItsOrder) {
+    StartMade made;
+    auto options = StartOptions(made);
+    options.worldWhileServicesStart = true;
+    options.attribution = "delay=2";  // ads cannot start for 2 s of real time
+    testing::GameFixture game = testing::GameFixture::Shipped(options, "World_A");
+    RemoteConfigPlugin::Serve({{"INTERSTITIAL_FLOWER_INTERVAL", "9"}});
+    ASSERT_TRUE(game.Start()) << game.lastError;
+    EXPECT_LT(game.session->engine().unscaledTime(), 0.5) << "the world waited for the SDK";
+    EXPECT_FALSE(OrvSDK::InitializationComplete());
+    EXPECT_TRUE(made.asked.empty());
+    EXPECT_EQ(sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4), 4);
+
+    RunUntilReal(*game.session, 3.0);
+    EXPECT_TRUE(OrvSDK::InitializationComplete());
+    ASSERT_EQ(made.asked, std::vector<std::string>{"IronSourceProvider"});
+    EXPECT_EQ(made.last->order, (std::vector<std::string>{"SetConsent", "Initialize"}));
+    const StandInCall* fetch = FirstCall("remoteConfig", "fetch");
+    const StandInCall* ads = FirstCall("ads", "initialize");
+    ASSERT_TRUE(fetch && ads);
+    EXPECT_LT(fetch->sequence, ads->sequence);
+    EXPECT_GE(ads->realTime, 2.0);
+    EXPECT_EQ(sdk::Helpers::GetRemoteParameterInt("INTERSTITIAL_FLOWER_INTERVAL", 4), 9);
+    EXPECT_EQ(StandInCalls::Violations(), 0u);
 }
 
 TEST(SdkStart, AnalyticsDeniedStillStartsWithoutDataProcessingConsent) {
