@@ -15,7 +15,7 @@ struct PlatformOptions {
     int height = 1280;
     std::string title = "Zumbra";
     bool vsync = true;
-    bool audio = true;        // SDL_mixer; offscreen runs default to SDL's "dummy" driver
+    bool audio = true;        // the SDL audio device; offscreen runs default to SDL's "dummy" driver
     bool escapeQuits = true;  // Escape also asks the engine to quit (after queueing the key)
     int multisamples = 0;     // 0 = off (offscreen renders stay byte-stable)
     // Simulated notch and home bar: pixels kept out of the safe area at the top and bottom.
