@@ -76,6 +76,18 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
     return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Runs `sql` and keeps the first column of its first row (a pragma's answer).
+SqlError ExecText(sqlite3* db, const char* sql, std::string& answer) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return ErrorOf(db, rc, sql);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (answer.empty()) answer = ColumnText(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return ErrorOf(db, rc, sql);
+    return {};
+}
+
 std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
     std::filesystem::path out = p;
     out += std::string(suffix);
@@ -90,7 +102,10 @@ struct SettingsStore::Impl {
         bool dirty = false;  // changed since the last successful flush
     };
     // Transparent comparison: lookups by string_view build no string.
-    std::map<std::string, Slot, std::less<>> values;
+    using Values = std::map<std::string, Slot, std::less<>>;
+    Values values;
+    // The dirty slots, each once: a flush visits what changed, not every stored key.
+    std::vector<Values::iterator> pending;
     // Keys deleted since the last successful flush (never also in `values`).
     std::set<std::string, std::less<>> deleted;
     // DeleteAll since the last successful flush: the next one empties the table first.
@@ -100,7 +115,6 @@ struct SettingsStore::Impl {
     bool reopen = false;
     bool readOnly = false;
     bool detached = false;  // Detach: nothing is written any more
-    std::vector<Slot*> written;  // scratch for Write, kept to reuse its capacity
 
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -144,11 +158,15 @@ struct SettingsStore::Impl {
         }
         if (readOnly) return {};
 
-        // WAL with FULL sync: a commit is durable once Flush returns, and a kill at any point leaves
-        // either the previous or the new state. (Where WAL is unavailable the rollback journal with
-        // FULL sync gives the same guarantee, so the answer is not checked.)
-        if (auto e = Exec(db, "PRAGMA journal_mode=WAL")) return e;
-        if (auto e = Exec(db, "PRAGMA synchronous=FULL")) return e;
+        // WAL with NORMAL sync: a commit is in the log once Flush returns, so a killed or crashed
+        // program keeps it, and a kill at any point leaves either the previous or the new state. Only
+        // a power cut can lose the flushes since the last checkpoint (never tear one); the log is
+        // synced at checkpoints and when the store closes. An fsync per flush cost ten times the
+        // rest of a one-key flush. Where WAL is unavailable the rollback journal needs FULL sync
+        // for the same guarantee.
+        std::string mode;
+        if (auto e = ExecText(db, "PRAGMA journal_mode=WAL", mode)) return e;
+        if (auto e = Exec(db, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) return e;
         // The table's type CHECK guards against other writers; ours binds one of the three names. SQLite
         // checks that IN list through a temporary table per written row, which cost tens of
         // microseconds a key.
@@ -201,7 +219,11 @@ struct SettingsStore::Impl {
     void RewriteAll() {
         cleared = true;
         deleted.clear();
-        for (auto& [key, slot] : values) slot.dirty = true;
+        pending.clear();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            it->second.dirty = true;
+            pending.push_back(it);
+        }
     }
 
     SqlError QuickCheck() {
@@ -288,19 +310,15 @@ struct SettingsStore::Impl {
         SqlError e;
         if (cleared) e = Exec(db, "DELETE FROM settings");
         for (auto it = deleted.begin(); !e && it != deleted.end(); ++it) e = DeleteOne(*it);
-        written.clear();
-        for (auto it = values.begin(); !e && it != values.end(); ++it) {
-            if (!it->second.dirty) continue;
-            e = UpsertOne(it->first, it->second.value);
-            written.push_back(&it->second);
-        }
+        for (auto it = pending.begin(); !e && it != pending.end(); ++it) e = UpsertOne((*it)->first, (*it)->second.value);
         if (!e) e = Step(commit, "commit");
         if (e) {
             // A failed COMMIT may leave the transaction open; roll back so the file keeps the last state.
             if (!sqlite3_get_autocommit(db)) Step(rollback, "rollback");
             return e;
         }
-        for (Slot* slot : written) slot->dirty = false;
+        for (auto it : pending) it->second.dirty = false;
+        pending.clear();
         deleted.clear();
         cleared = false;
         return {};
@@ -354,7 +372,10 @@ struct SettingsStore::Impl {
                 owned = std::string(key);
             it = values.emplace_hint(it, std::move(owned), Slot{});
         }
-        it->second.dirty = true;
+        if (!it->second.dirty) {
+            it->second.dirty = true;
+            pending.push_back(it);
+        }
         return it->second;
     }
 };
@@ -495,6 +516,7 @@ bool SettingsStore::HasKey(std::string_view key) const {
 void SettingsStore::DeleteKey(std::string_view key) {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return;
+    if (it->second.dirty) std::erase(impl_->pending, it);
     auto node = impl_->values.extract(it);
     // After a DeleteAll the table is emptied anyway; without a database there is nothing to delete.
     if (!impl_->cleared && impl_->Writable()) impl_->deleted.insert(std::move(node.key()));
@@ -504,6 +526,7 @@ void SettingsStore::DeleteKey(std::string_view key) {
 void SettingsStore::DeleteAll() {
     if (impl_->values.empty() && impl_->deleted.empty()) return;
     impl_->values.clear();
+    impl_->pending.clear();
     impl_->deleted.clear();
     impl_->cleared = true;
     dirty_ = true;

@@ -97,6 +97,15 @@ TEST_F(SettingsStoreFlushTest, ReopenedStoreHoldsExactlyTheFlushedState) {
              s.DeleteKey("a");
          },
          {{"b", 2.5f}, {"c", std::string("three")}}},
+        {"a changed key deleted between other changes",
+         [](SettingsStore& s) {
+             s.SetInt("d", 4);
+             s.SetInt("a", 9);
+             s.SetString("c", "four");
+             s.DeleteKey("a");
+             s.SetInt("e", 5);
+         },
+         {{"b", 2.5f}, {"c", std::string("four")}, {"d", 4}, {"e", 5}}},
         {"deleted, flushed, set again",
          [](SettingsStore& s) {
              s.DeleteKey("a");
