@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -37,10 +38,15 @@ public:
     RoutineHandle StartRoutine(Task<void> routine);
     void StopAllRoutines();
 
-    // Hooks.
+    // The per-frame passes. A behaviour that does not override a pass's hook is dropped from that
+    // pass after its first call (the base hook marks it), so the passes walk only what has work.
+    enum Pass : std::uint8_t { kUpdatePass = 1, kLateUpdatePass = 2, kDrawPass = 4 };
+    bool skipsPass(Pass p) const { return (skippedPasses_ & p) != 0; }
+
+    // Hooks. An override never calls the base's FrameUpdate, LateFrameUpdate or Draw.
     virtual void OnCreate() {}        // the first frame step after creation, before the first FrameUpdate
-    virtual void FrameUpdate() {}
-    virtual void LateFrameUpdate() {}
+    virtual void FrameUpdate() { skippedPasses_ |= kUpdatePass; }
+    virtual void LateFrameUpdate() { skippedPasses_ |= kLateUpdatePass; }
     virtual void OnEnable() {}        // object became active / behaviour enabled (not at creation)
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -49,7 +55,7 @@ public:
     // A message from a native plug-in, delivered by object name on the main thread.
     virtual void OnNativeMessage(std::string_view /*method*/, std::string_view /*argument*/) {}
     // Draw step: submit what this behaviour shows (active objects only).
-    virtual void Draw(IRenderer&) {}
+    virtual void Draw(IRenderer&) { skippedPasses_ |= kDrawPass; }
     // Called once after a world file has set this behaviour's authored fields.
     virtual void OnAuthored() {}
 
@@ -61,6 +67,7 @@ private:
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     bool enabled_ = true;
     bool created_ = false;
+    std::uint8_t skippedPasses_ = 0;
 };
 
 }  // namespace zumbra

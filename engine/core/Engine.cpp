@@ -210,9 +210,9 @@ void Engine::Frame(float dt) {
     RunInputHooks();
     RunDelayedDestroys();
     RunCreates();
-    ForEachActive([](Behaviour* b) { b->FrameUpdate(); });
+    ForEachInPass(Behaviour::kUpdatePass, [](Behaviour* b) { b->FrameUpdate(); });
     scheduler_.RunFrameStep(time_, unscaledTime_);
-    ForEachActive([](Behaviour* b) { b->LateFrameUpdate(); });
+    ForEachInPass(Behaviour::kLateUpdatePass, [](Behaviour* b) { b->LateFrameUpdate(); });
     scheduler_.RunEndOfFrameStep();
     StepSubsystems(&EngineSubsystem::TriggerStep);
     for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second();

@@ -158,6 +158,24 @@ public:
         }
     }
 
+    // Calls fn(Behaviour*) like ForEachActive, but only for the behaviours that have a hook for
+    // `pass`; those found without one are dropped from it afterwards.
+    template <class Fn>
+    void ForEachInPass(Behaviour::Pass pass, Fn&& fn) {
+        for (Scene* s : {persistent_.get(), scene_.get()}) {
+            const auto& list = s->passBehaviours(pass);
+            const std::size_t n = list.size();
+            bool skipped = false;
+            for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+                Behaviour* b = list[i];
+                if (!(b->alive() && b->created_ && b->isActiveAndEnabled())) continue;
+                fn(b);
+                skipped |= b->skipsPass(pass);
+            }
+            if (skipped) s->DropSkipping(pass);
+        }
+    }
+
 private:
     void RunCreates();
     template <class T>

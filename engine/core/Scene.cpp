@@ -21,6 +21,7 @@ Scene::~Scene() {
         o->parent_ = nullptr;
     }
     behaviours_.clear();
+    for (auto& pass : passes_) pass.clear();
     objects_.clear();
 }
 
@@ -33,7 +34,12 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 
 void Scene::Register(Behaviour* b) {
     behaviours_.push_back(b);
+    for (auto& pass : passes_) pass.push_back(b);
     pending_.emplace_back(b);
+}
+
+void Scene::DropSkipping(Behaviour::Pass p) {
+    std::erase_if(passes_[PassIndex(p)], [p](Behaviour* b) { return b->skipsPass(p); });
 }
 
 void Scene::DestroyRecursive(SceneObject* o) {
@@ -72,6 +78,7 @@ void Scene::Purge() {
     needsPurge_ = false;
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return !b->alive(); }),
                       behaviours_.end());
+    for (auto& pass : passes_) std::erase_if(pass, [](Behaviour* b) { return !b->alive(); });
     for (auto& o : objects_) {
         if (!o->alive()) continue;
         auto& bs = o->behaviours_;
@@ -135,6 +142,11 @@ void Scene::TransferTo(SceneObject* root, Scene& other) {
     for (auto* b : behaviours_)
         if (movesBehaviour(b)) other.behaviours_.push_back(b);
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), movesBehaviour), behaviours_.end());
+    for (std::size_t k = 0; k < passes_.size(); ++k) {
+        for (auto* b : passes_[k])
+            if (movesBehaviour(b)) other.passes_[k].push_back(b);
+        std::erase_if(passes_[k], movesBehaviour);
+    }
     for (auto& r : pending_)
         if (r && movesBehaviour(r.get())) other.pending_.push_back(r);
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ public:
     std::vector<SceneObject*> roots() const;
     // Every behaviour ever attached and not yet purged, in attach order.
     const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    // The behaviours a per-frame pass still calls, in attach order: all of them until a call
+    // finds the base hook (then DropSkipping takes them out).
+    const std::vector<Behaviour*>& passBehaviours(Behaviour::Pass p) const { return passes_[PassIndex(p)]; }
+    void DropSkipping(Behaviour::Pass p);
 
     SceneObject* FindObject(std::string_view pathOrName) const;  // "A/B" from a root, or a name anywhere
     template <class T>
@@ -66,6 +71,7 @@ public:
 
 private:
     friend class SceneObject;
+    static constexpr std::size_t PassIndex(Behaviour::Pass p) { return p == Behaviour::kUpdatePass ? 0 : p == Behaviour::kLateUpdatePass ? 1 : 2; }
     void Register(Behaviour* b);
     void DestroyRecursive(SceneObject* o);
 
@@ -73,6 +79,7 @@ private:
     Engine* engine_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    std::array<std::vector<Behaviour*>, 3> passes_;  // update, late update, draw
     std::vector<Ref<Behaviour>> pending_;
     bool needsPurge_ = false;
     bool tearingDown_ = false;

@@ -16,7 +16,8 @@ Bounds MeshRenderer::bounds() const {
 
 void MeshRenderer::Draw(IRenderer& r) {
     if (!visible || !mesh || !material) return;
-    r.DrawMesh(*mesh, *material, object().localToWorld());
+    // The null renderer only counts draws: no placement to work out for it.
+    r.DrawMesh(*mesh, *material, r.isNull() ? glm::mat4(1.0f) : object().localToWorld());
 }
 
 }  // namespace zumbra

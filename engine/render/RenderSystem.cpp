@@ -16,7 +16,7 @@ public:
     void DrawStep(Engine& e) override {
         IRenderer& r = *renderer;
         r.BeginFrame(e.mainCamera(), e.screenWidth(), e.screenHeight());
-        e.ForEachActive([&r](Behaviour* b) { b->Draw(r); });
+        e.ForEachInPass(Behaviour::kDrawPass, [&r](Behaviour* b) { b->Draw(r); });
         r.EndFrame();
     }
 };

@@ -11,9 +11,11 @@ void FallingPetalsVisual::Draw(IRenderer& r) {
     if (!m) return;
     for (const FlowerDef* d : {&m->smallFlower, &m->middleFlower, &m->bigFlower}) {
         if (!d->meshSet) continue;
-        for (const PetalRenderer* p : {d->meshSet->rendererA.get(), d->meshSet->rendererB.get()})
+        for (PetalRenderer* p : {d->meshSet->rendererA.get(), d->meshSet->rendererB.get()})
             if (p->petalsCount > 0 && p->petalMesh && p->petalMaterial)
-                r.DrawMeshInstanced(*p->petalMesh, *p->petalMaterial, p->matrices.data(), p->petalsCount);
+                // The null renderer reads no placements: the petals' spin waits for a real draw.
+                r.DrawMeshInstanced(*p->petalMesh, *p->petalMaterial, r.isNull() ? nullptr : p->Matrices(),
+                                    p->petalsCount);
     }
 }
 

@@ -178,4 +178,66 @@ TEST(EngineFrame, SurvivingObjectsOutliveSceneReplacement) {
     EXPECT_NE(engine.FindObject("keep"), nullptr);
 }
 
+// One hook each, or none: the passes call every hook there is, in attach order, frame after frame,
+// while the behaviours without one drop out of that pass, a switched-off one is skipped and comes
+// back, and a surviving object's behaviours keep theirs in the persistent scene.
+struct UpdateOnly : Behaviour {
+    std::string tag;
+    void FrameUpdate() override { trace.push_back(tag + ".update"); }
+};
+struct LateOnly : Behaviour {
+    std::string tag;
+    void LateFrameUpdate() override { trace.push_back(tag + ".late"); }
+};
+struct DrawOnly : Behaviour {
+    std::string tag;
+    void Draw(IRenderer&) override { trace.push_back(tag + ".draw"); }
+};
+struct Quiet : Behaviour {};
+
+TEST(EngineFrame, PassesCallTheHooksThereAreInAttachOrder) {
+    trace.clear();
+    Engine engine;
+    auto* a = engine.scene().CreateObject("a");
+    auto* u1 = a->AddBehaviour<UpdateOnly>();
+    u1->tag = "u1";
+    a->AddBehaviour<Quiet>();
+    a->AddBehaviour<LateOnly>()->tag = "l1";
+    auto* b = engine.scene().CreateObject("b");
+    b->AddBehaviour<DrawOnly>()->tag = "d1";
+    b->AddBehaviour<Quiet>();
+    b->AddBehaviour<UpdateOnly>()->tag = "u2";
+    const std::vector<std::string> all{"u1.update", "u2.update", "l1.late", "d1.draw"};
+    for (int frame = 0; frame < 3; ++frame) {
+        trace.clear();
+        engine.Frame(0.01f);
+        EXPECT_EQ(trace, all) << "frame " << frame;
+    }
+    const Scene& s = engine.scene();
+    EXPECT_EQ(s.passBehaviours(Behaviour::kUpdatePass).size(), 2u);
+    EXPECT_EQ(s.passBehaviours(Behaviour::kLateUpdatePass).size(), 1u);
+    EXPECT_EQ(s.passBehaviours(Behaviour::kDrawPass).size(), 1u);
+
+    u1->SetEnabled(false);
+    trace.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u2.update", "l1.late", "d1.draw"}));
+    u1->SetEnabled(true);
+    trace.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(trace, all);
+
+    a->SetSurvivesLoad(true);
+    engine.LoadSceneAsync("Next", [](Scene& next, std::string&) {
+        next.CreateObject("c")->AddBehaviour<UpdateOnly>()->tag = "u3";
+        return true;
+    });
+    engine.Frame(0.01f);
+    trace.clear();
+    engine.Frame(0.01f);
+    trace.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u1.update", "u3.update", "l1.late"}));
+}
+
 }  // namespace

@@ -278,6 +278,34 @@ TEST(PetalRenderer, HoldsAtMost150AndAgesFasterWhenCrowded) {
     EXPECT_GT(r.data[0].pos.x, 3.5f) << "flies out along its direction, faster every frame";
 }
 
+// The placements catch up with the spin when read: read once after many frames (petals dying and
+// moving in from the end meanwhile) they are exactly what reading every frame gives.
+TEST(PetalRenderer, PlacementsReadLateEqualPlacementsReadEveryFrame) {
+    PetalRenderer everyFrame(nullptr, nullptr);
+    for (int i = 0; i < 150; ++i) {
+        glm::mat4 at(1.0f);
+        at[3] = glm::vec4(float(i), 4.0f, float(-i), 1.0f);
+        everyFrame.Add(at, {0, 0, 1});
+    }
+    PetalRenderer late = everyFrame;
+    for (int frame = 0; frame < 45; ++frame) {
+        everyFrame.Update(1.0f / 60.0f);
+        late.Update(1.0f / 60.0f);
+        everyFrame.Matrices();
+        if (frame == 20) late.Matrices();
+    }
+    ASSERT_GT(late.petalsCount, 0);
+    ASSERT_LT(late.petalsCount, 150);
+    ASSERT_EQ(late.petalsCount, everyFrame.petalsCount);
+    const glm::mat4* a = everyFrame.Matrices();
+    const glm::mat4* b = late.Matrices();
+    for (int i = 0; i < late.petalsCount; ++i) {
+        EXPECT_EQ(a[i], b[i]) << "petal " << i;
+        EXPECT_EQ(glm::vec3(b[i][3]), late.data[std::size_t(i)].pos) << "petal " << i;
+        EXPECT_LT(glm::length(glm::vec3(b[i][0])), 0.99f) << "petal " << i << " shrinks as it spins";
+    }
+}
+
 }  // namespace
 }  // namespace zumbra::game
 
