@@ -97,6 +97,10 @@ struct HttpClient::Impl {
     Dispatcher dispatcher;
     CURLM* multi = nullptr;
     std::thread worker;
+    // libcurl (and the TLS library under it) and the worker start with the first request: most
+    // runs never send one, and their start-up should not pay for it.
+    std::once_flag startOnce;
+    std::atomic<bool> started{false};
 
     mutable std::mutex mutex;  // guards the fields below
     std::vector<std::unique_ptr<Transfer>> incoming;
@@ -117,6 +121,16 @@ struct HttpClient::Impl {
     }
 
     void Wake() { curl_multi_wakeup(multi); }
+
+    void Start() {
+        std::call_once(startOnce, [this] {
+            GlobalInit();
+            multi = curl_multi_init();
+            curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+            worker = std::thread([this] { Run(); });
+            started = true;
+        });
+    }
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -365,14 +379,11 @@ struct HttpClient::Impl {
 };
 
 HttpClient::HttpClient(Dispatcher dispatcher) : impl_(std::make_unique<Impl>()) {
-    GlobalInit();
     impl_->dispatcher = std::move(dispatcher);
-    impl_->multi = curl_multi_init();
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
-    impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
 HttpClient::~HttpClient() {
+    if (!impl_->started) return;
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
@@ -384,6 +395,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion done, Progress progress) {
+    impl_->Start();
     auto t = std::make_unique<Impl::Transfer>();
     t->request = std::move(request);
     t->done = std::move(done);

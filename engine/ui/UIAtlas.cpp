@@ -59,10 +59,18 @@ BakedBlob& Baked() {
     return baked;
 }
 
-// FNV-1a over the font file: the baked copy is used only with the font it was made from.
+// A hash of the font file, eight bytes a step (a byte at a time took milliseconds of every start):
+// the baked copy is used only with the font it was made from.
 std::uint64_t FontKey(const std::vector<unsigned char>& ttf) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : ttf) h = (h ^ c) * 1099511628211ull;
+    std::uint64_t h = 1469598103934665603ull ^ ttf.size();
+    std::size_t i = 0;
+    for (; i + 8 <= ttf.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, ttf.data() + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 32;
+    }
+    for (; i < ttf.size(); ++i) h = (h ^ ttf[i]) * 1099511628211ull;
     return h;
 }
 
@@ -117,6 +125,13 @@ public:
         return true;
     }
     bool done() const { return at_ == n_; }
+    // The next `n` bytes in place, or null when fewer are left.
+    const unsigned char* Take(std::size_t n) {
+        if (n > n_ - at_) return nullptr;
+        const unsigned char* p = d_ + at_;
+        at_ += n;
+        return p;
+    }
 
 private:
     const unsigned char* d_;
@@ -208,8 +223,10 @@ bool UIAtlas::Unpack(const unsigned char* data, std::size_t size, std::uint64_t 
     if (!r.Get(loaded) || !r.Get(ascent) || !r.Get(descent) || !r.Get(lineGap) || !r.Get(bytes) ||
         bytes != std::size_t(kS) * kS * 4)
         return false;
-    texture->rgba.resize(bytes);
-    if (!r.Bytes(texture->rgba.data(), bytes) || !r.Get(n)) return false;
+    const unsigned char* pixels = r.Take(bytes);
+    if (!pixels) return false;
+    texture->rgba.assign(pixels, pixels + bytes);  // copied once, not zeroed first
+    if (!r.Get(n)) return false;
     for (std::uint32_t i = 0; i < n; ++i) {
         std::string name;
         Sprite sprite;
