@@ -1,23 +1,22 @@
 #include "framework/core/CryptographyUtility.h"
 
-#include <openssl/evp.h>
+// The one-shot MD5 of libcrypto: the EVP interface would set up the whole library (its
+// configuration and providers, about a millisecond) at the first digest of every start.
+#include <openssl/md5.h>
 
-#include <memory>
-#include <stdexcept>
+#include <string>
 
 namespace vornix {
 
 namespace {
 
 std::string Digest(const void* data, std::size_t size) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), data, size) != 1 || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
-        // Only a broken crypto library gets here; there is no sensible digest to answer.
-        throw std::runtime_error("MD5 digest failed in libcrypto");
-    }
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    const unsigned int length = MD5_DIGEST_LENGTH;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ::MD5(static_cast<const unsigned char*>(data), size, digest);
+#pragma GCC diagnostic pop
     static constexpr char hex[] = "0123456789abcdef";
     std::string out(length * 2, '0');
     for (unsigned int i = 0; i < length; ++i) {
