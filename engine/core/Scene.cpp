@@ -28,11 +28,13 @@ Scene::~Scene() {
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* o = objects_.back().get();
+    ++structureVersion_;
     if (parent) o->SetParent(parent, false);
     return o;
 }
 
 void Scene::Register(Behaviour* b) {
+    ++structureVersion_;
     behaviours_.push_back(b);
     for (auto& pass : passes_) pass.push_back(b);
     pending_.emplace_back(b);
@@ -57,6 +59,7 @@ void Scene::DestroyRecursive(SceneObject* o) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || !object->alive() || tearingDown_) return;
+    ++structureVersion_;
     DestroyRecursive(object);
     if (object->parent_) {
         auto& sib = object->parent_->children_;
@@ -68,6 +71,7 @@ void Scene::Destroy(SceneObject* object) {
 
 void Scene::Destroy(Behaviour* behaviour) {
     if (!behaviour || !behaviour->alive() || tearingDown_) return;
+    ++structureVersion_;
     behaviour->life_->alive = false;
     behaviour->OnDestroy();
     needsPurge_ = true;
@@ -120,6 +124,8 @@ SceneObject* Scene::FindObject(std::string_view path) const {
 
 void Scene::TransferTo(SceneObject* root, Scene& other) {
     if (!root || &other == this) return;
+    ++structureVersion_;
+    ++other.structureVersion_;
     if (root->parent()) root->SetParent(nullptr, true);
     std::unordered_set<SceneObject*> moving;
     std::vector<SceneObject*> stack{root};

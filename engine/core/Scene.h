@@ -40,6 +40,10 @@ public:
     // finds the base hook (then DropSkipping takes them out).
     const std::vector<Behaviour*>& passBehaviours(Behaviour::Pass p) const { return passes_[PassIndex(p)]; }
     void DropSkipping(Behaviour::Pass p);
+    // Changes whenever an object or behaviour is added, re-parented, destroyed or moved out, so a
+    // walk over a hierarchy can keep what it found until then.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void StructureChanged() { ++structureVersion_; }
 
     SceneObject* FindObject(std::string_view pathOrName) const;  // "A/B" from a root, or a name anywhere
     template <class T>
@@ -81,6 +85,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::array<std::vector<Behaviour*>, 3> passes_;  // update, late update, draw
     std::vector<Ref<Behaviour>> pending_;
+    std::uint64_t structureVersion_ = 0;
     bool needsPurge_ = false;
     bool tearingDown_ = false;
 };

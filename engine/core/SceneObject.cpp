@@ -53,6 +53,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    scene_->StructureChanged();
     if (keepWorldPlacement) {
         SetPosition(wp);
         SetRotation(wr);

@@ -83,24 +83,52 @@ void Canvas::FrameUpdate() {
     UpdateScale();
 }
 
-void Canvas::Walk(SceneObject& o, const glm::mat3& parentToScreen, const glm::vec4& parentRect) {
+void Canvas::Index(SceneObject& o, std::uint32_t parent) {
     for (SceneObject* c : o.children()) {
-        if (!c->activeSelf()) continue;
         if (c->Get<Canvas>()) continue;  // a nested canvas draws itself
-        glm::mat3 m = parentToScreen;
-        glm::vec4 rect = parentRect;
-        if (RectFrame* f = c->Get<RectFrame>(); f && f->enabled()) {
-            const RectFrame::Layout l = f->Compute(parentRect);
-            m = parentToScreen * l.toParent;
+        const auto at = std::uint32_t(nodes_.size());
+        nodes_.push_back({c, c->Get<RectFrame>(), parent, 0, std::uint32_t(nodeGraphics_.size()), 0});
+        for (auto& b : c->behaviours())
+            if (auto* g = dynamic_cast<Graphic*>(b.get()); g && g->alive()) nodeGraphics_.push_back(g);
+        nodes_[at].graphicsEnd = std::uint32_t(nodeGraphics_.size());
+        Index(*c, at);
+        nodes_[at].end = std::uint32_t(nodes_.size());
+    }
+}
+
+void Canvas::Walk(const glm::mat3& rootToScreen, const glm::vec4& rootRect) {
+    const Scene& scene = object().scene();
+    if (indexedScene_ != &scene || indexedVersion_ != scene.structureVersion()) {
+        nodes_.clear();
+        nodeGraphics_.clear();
+        Index(object(), kRoot);
+        placed_.resize(nodes_.size());
+        indexedScene_ = &scene;
+        indexedVersion_ = scene.structureVersion();
+    }
+    for (std::uint32_t i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        SceneObject* c = n.object;
+        if (!c->activeSelf() || !c->alive()) {
+            i = n.end;
+            continue;
+        }
+        const bool top = n.parent == kRoot;
+        glm::mat3 m = top ? rootToScreen : placed_[n.parent].first;
+        glm::vec4 rect = top ? rootRect : placed_[n.parent].second;
+        if (RectFrame* f = n.frame; f && f->enabled()) {
+            const RectFrame::Layout l = f->Compute(rect);
+            m = m * l.toParent;
             rect = l.rect;
         }
-        for (auto& b : c->behaviours()) {
-            auto* g = dynamic_cast<Graphic*>(b.get());
-            if (!g || !g->alive() || !g->enabled()) continue;
+        placed_[i] = {m, rect};
+        for (std::uint32_t k = n.graphics; k < n.graphicsEnd; ++k) {
+            Graphic* g = nodeGraphics_[k];
+            if (!g->alive() || !g->enabled()) continue;
             g->Build(batch_, m, rect, scaleFactor);
             if (g->raycastTarget) hits_.push_back({g, glm::inverse(m), rect});
         }
-        Walk(*c, m, rect);
+        ++i;
     }
 }
 
@@ -109,7 +137,7 @@ void Canvas::BuildBatch() {
     UpdateScale();
     batch_.Clear();
     hits_.clear();
-    Walk(object(), CanvasToScreen(), CanvasRect());
+    Walk(CanvasToScreen(), CanvasRect());
     batch_.mesh().MarkChanged();
     lastQuads_ = batch_.quads();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@ namespace zumbra {
 
 class Graphic;
 class Button;
+class RectFrame;
 class Engine;
 
 // The vertices of one canvas's frame, rebuilt each frame into reused arrays.
@@ -74,13 +76,29 @@ public:
     static std::vector<std::string> TappableButtons(Engine& engine);
 
 private:
-    void Walk(SceneObject& o, const glm::mat3& parentToScreen, const glm::vec4& parentRect);
+    void Index(SceneObject& o, std::uint32_t parent);
+    void Walk(const glm::mat3& rootToScreen, const glm::vec4& rootRect);
     void UpdateScale();
     struct Hit {
         Graphic* graphic;
         glm::mat3 inverse;
         glm::vec4 rect;
     };
+    // The hierarchy below the canvas as last indexed (depth first, nested canvases left out),
+    // kept while the scene's structure stays the same: the walk then casts nothing.
+    struct Node {
+        SceneObject* object;
+        RectFrame* frame;         // the object's first, or null
+        std::uint32_t parent;     // node index, or kRoot
+        std::uint32_t end;        // one past the last node below it
+        std::uint32_t graphics, graphicsEnd;
+    };
+    static constexpr std::uint32_t kRoot = UINT32_MAX;
+    std::vector<Node> nodes_;
+    std::vector<Graphic*> nodeGraphics_;
+    std::vector<std::pair<glm::mat3, glm::vec4>> placed_;  // per node, this walk's
+    const Scene* indexedScene_ = nullptr;
+    std::uint64_t indexedVersion_ = 0;
     UIBatch batch_;
     std::vector<Hit> hits_;
     std::shared_ptr<Material> material_;

@@ -13,7 +13,8 @@ RectFrame::Layout RectFrame::Compute(const glm::vec4& parentRect) const {
     const glm::vec2 pivotPos = aMin + (aMax - aMin) * pivot + anchoredPosition;
     Layout l;
     l.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-    const float r = glm::radians(rotation), c = std::cos(r), s = std::sin(r);
+    // Most frames are not turned: skip the trigonometry (cos 0 and sin 0 are exact).
+    const float r = glm::radians(rotation), c = r == 0.0f ? 1.0f : std::cos(r), s = r == 0.0f ? 0.0f : std::sin(r);
     // Column-major: T * R * S.
     l.toParent = glm::mat3(glm::vec3(c * scale.x, s * scale.x, 0), glm::vec3(-s * scale.y, c * scale.y, 0),
                            glm::vec3(pivotPos, 1));

@@ -120,6 +120,41 @@ TEST(UILayoutTest, RadialFillDrawsOnlyItsShare) {
     }
 }
 
+// The canvas keeps what it found below it while nothing is added, moved or destroyed: each change
+// shows in the next layout, and what is only switched off or on needs none.
+TEST(UILayoutTest, TheBatchFollowsTheHierarchyBetweenLayouts) {
+    UiScene s;
+    RectFrame* panel = s.Frame("Panel", nullptr);
+    panel->SetAnchored({0.5f, 0.5f}, {200, 200}, {0, 0});
+    panel->object().AddBehaviour<Image>();
+    RectFrame* a = s.Frame("A", &panel->object());
+    a->object().AddBehaviour<Image>();
+    auto quads = [&] {
+        s.canvas->BuildBatch();
+        return s.canvas->batch().quads();
+    };
+    EXPECT_EQ(quads(), 2);
+    RectFrame* b = s.Frame("B", &a->object());
+    b->SetAnchored({0, 0}, {10, 10}, {0, 0});
+    auto* bImage = b->object().AddBehaviour<Image>();
+    EXPECT_EQ(quads(), 3) << "a graphic added below";
+    panel->object().SetActive(false);
+    EXPECT_EQ(quads(), 0) << "switched off";
+    panel->object().SetActive(true);
+    bImage->SetEnabled(false);
+    EXPECT_EQ(quads(), 2) << "on again, one image off";
+    bImage->SetEnabled(true);
+    b->object().SetParent(&s.canvas->object(), false);  // the canvas's lower left corner
+    EXPECT_EQ(quads(), 3) << "moved to the root";
+    const auto& at = s.canvas->batch().mesh().positions;
+    ASSERT_EQ(at.size(), 12u);
+    EXPECT_NEAR((at[8].x + at[9].x) * 0.5f, 0.0f, 1e-3f) << "placed by its new parent, drawn last";
+    s.engine.Destroy(&a->object());
+    EXPECT_EQ(quads(), 2) << "destroyed";
+    panel->object().AddBehaviour<Canvas>();
+    EXPECT_EQ(quads(), 1) << "a nested canvas draws its own";
+}
+
 struct ButtonScene : UiScene {
     Button* button;
     int clicks = 0;
