@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,9 +24,77 @@ namespace {
 // Bodies of answers that are not written to a file are kept only this far when they are errors.
 constexpr std::size_t kErrorBodyCap = 64 * 1024;
 
+// libcurl is opened at the first request, not by the loader at every start: it and the libraries
+// it needs (TLS, Kerberos, LDAP, SSH, ...) were about a third of the libraries a start loaded.
+struct CurlApi {
+    bool loaded = false;
+    std::string error;  // why it could not be opened
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_setopt)(CURLM*, CURLMoption, ...) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+};
+
+CurlApi LoadCurl() {
+    CurlApi api;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        api.error = "libcurl could not be loaded: ";
+        api.error += why ? why : "unknown error";
+        return api;
+    }
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        if (!fn) {
+            all = false;
+            api.error = "libcurl has no ";
+            api.error += name;
+        }
+    };
+    find(api.global_init, "curl_global_init");
+    find(api.easy_init, "curl_easy_init");
+    find(api.easy_setopt, "curl_easy_setopt");
+    find(api.easy_getinfo, "curl_easy_getinfo");
+    find(api.easy_strerror, "curl_easy_strerror");
+    find(api.easy_cleanup, "curl_easy_cleanup");
+    find(api.slist_append, "curl_slist_append");
+    find(api.slist_free_all, "curl_slist_free_all");
+    find(api.multi_init, "curl_multi_init");
+    find(api.multi_setopt, "curl_multi_setopt");
+    find(api.multi_add_handle, "curl_multi_add_handle");
+    find(api.multi_remove_handle, "curl_multi_remove_handle");
+    find(api.multi_perform, "curl_multi_perform");
+    find(api.multi_info_read, "curl_multi_info_read");
+    find(api.multi_poll, "curl_multi_poll");
+    find(api.multi_wakeup, "curl_multi_wakeup");
+    find(api.multi_cleanup, "curl_multi_cleanup");
+    api.loaded = all;  // the library stays open for the process
+    return api;
+}
+
+const CurlApi& Curl() {
+    static const CurlApi api = LoadCurl();
+    return api;
+}
+
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -89,8 +160,8 @@ struct HttpClient::Impl {
 
         ~Transfer() {
             if (file) std::fclose(file);
-            if (headerList) curl_slist_free_all(headerList);
-            if (easy) curl_easy_cleanup(easy);
+            if (headerList) Curl().slist_free_all(headerList);
+            if (easy) Curl().easy_cleanup(easy);
         }
     };
 
@@ -120,13 +191,17 @@ struct HttpClient::Impl {
         }
     }
 
-    void Wake() { curl_multi_wakeup(multi); }
+    void Wake() { Curl().multi_wakeup(multi); }
 
     void Start() {
         std::call_once(startOnce, [this] {
+            if (!Curl().loaded) {
+                std::fprintf(stderr, "HttpClient: %s; every request fails\n", Curl().error.c_str());
+                return;
+            }
             GlobalInit();
-            multi = curl_multi_init();
-            curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+            multi = Curl().multi_init();
+            Curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
             worker = std::thread([this] { Run(); });
             started = true;
         });
@@ -213,50 +288,50 @@ struct HttpClient::Impl {
     }
 
     bool Attach(Transfer& t) {
-        CURL* e = curl_easy_init();
+        CURL* e = Curl().easy_init();
         if (!e) return false;
         t.easy = e;
         t.owner = this;
         t.response.url = t.request.url;
-        curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.followRedirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(t.request.maxRedirects));
+        Curl().easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+        Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+        Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.request.followRedirects ? 1L : 0L);
+        Curl().easy_setopt(e, CURLOPT_MAXREDIRS, long(t.request.maxRedirects));
         // The loopback never goes through a proxy from the environment.
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        if (t.request.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t.request.timeoutMs));
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        Curl().easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        if (t.request.timeoutMs > 0) Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t.request.timeoutMs));
+        Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+        Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
         if (t.progress) {
-            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
-            curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+            Curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            Curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+            Curl().easy_setopt(e, CURLOPT_XFERINFODATA, &t);
         }
         for (const auto& [name, value] : t.request.headers) {
             const std::string line = name + ": " + value;
-            t.headerList = curl_slist_append(t.headerList, line.c_str());
+            t.headerList = Curl().slist_append(t.headerList, line.c_str());
         }
-        if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        if (t.headerList) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
         if (t.request.method == "POST") {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
+            Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
+            Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
         } else if (t.request.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else if (t.request.method != "GET") {
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.request.method.c_str());
+            Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.request.method.c_str());
             if (!t.request.body.empty()) {
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
-                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
+                Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body.size()));
+                Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t.request.body.c_str());
             }
         }
-        return curl_multi_add_handle(multi, e) == CURLM_OK;
+        return Curl().multi_add_handle(multi, e) == CURLM_OK;
     }
 
     // Ends a transfer: fills in the outcome and hands the completion over.
@@ -264,7 +339,7 @@ struct HttpClient::Impl {
         HttpResponse& r = t->response;
         if (t->easy) {
             char* effective = nullptr;
-            if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            if (Curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
                 r.effectiveUrl = effective;
         }
         bool closeFailed = false;
@@ -297,9 +372,9 @@ struct HttpClient::Impl {
 #ifdef NDEBUG
             // libcurl's detailed text can quote the server (a redirect's scheme, say): release
             // builds keep only the fixed description of the code, which may end up in logs.
-            r.error = curl_easy_strerror(code);
+            r.error = Curl().easy_strerror(code);
 #else
-            r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+            r.error = t->errorBuffer[0] ? t->errorBuffer : Curl().easy_strerror(code);
 #endif
             switch (code) {
                 case CURLE_OPERATION_TIMEDOUT: r.outcome = HttpOutcome::Timeout; break;
@@ -348,7 +423,7 @@ struct HttpClient::Impl {
             if (!cancelled.empty()) {
                 for (auto it = running.begin(); it != running.end();) {
                     if (cancelled.count(it->second->id)) {
-                        curl_multi_remove_handle(multi, it->first);
+                        Curl().multi_remove_handle(multi, it->first);
                         auto t = std::move(it->second);
                         it = running.erase(it);
                         Finish(std::move(t), CURLE_OK, true);
@@ -358,22 +433,22 @@ struct HttpClient::Impl {
                 }
             }
             int stillRunning = 0;
-            curl_multi_perform(multi, &stillRunning);
+            Curl().multi_perform(multi, &stillRunning);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* e = msg->easy_handle;
                 const CURLcode code = msg->data.result;
-                curl_multi_remove_handle(multi, e);
+                Curl().multi_remove_handle(multi, e);
                 auto it = running.find(e);
                 if (it == running.end()) continue;
                 auto t = std::move(it->second);
                 running.erase(it);
                 Finish(std::move(t), code, false);
             }
-            curl_multi_poll(multi, nullptr, 0, running.empty() ? 1000 : 100, nullptr);
+            Curl().multi_poll(multi, nullptr, 0, running.empty() ? 1000 : 100, nullptr);
         }
-        for (auto& [e, t] : running) curl_multi_remove_handle(multi, e);
+        for (auto& [e, t] : running) Curl().multi_remove_handle(multi, e);
         running.clear();
     }
 };
@@ -391,11 +466,20 @@ HttpClient::~HttpClient() {
     impl_->Wake();
     if (impl_->worker.joinable()) impl_->worker.join();
     impl_->incoming.clear();
-    curl_multi_cleanup(impl_->multi);
+    Curl().multi_cleanup(impl_->multi);
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion done, Progress progress) {
     impl_->Start();
+    if (!impl_->started) {
+        HttpResponse r;
+        r.url = request.url;
+        r.outcome = HttpOutcome::NetworkError;
+        r.error = Curl().error;
+        if (done) impl_->Deliver([done = std::move(done), r = std::move(r)] { done(r); });
+        std::lock_guard lock(impl_->mutex);
+        return ++impl_->nextId;
+    }
     auto t = std::make_unique<Impl::Transfer>();
     t->request = std::move(request);
     t->done = std::move(done);
