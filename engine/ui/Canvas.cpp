@@ -23,9 +23,13 @@ void UIBatch::Clear() {
 void UIBatch::Quad(const glm::vec2 p[4], const glm::vec4& uv, const glm::vec4& c) {
     const auto base = std::uint32_t(mesh_.positions.size());
     for (int i = 0; i < 4; ++i) mesh_.positions.emplace_back(p[i], 0.0f);
-    mesh_.uvs.insert(mesh_.uvs.end(), {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}});
-    mesh_.colors.insert(mesh_.colors.end(), {c, c, c, c});
-    mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    // One element at a time: a range insert takes its slow path for every quad.
+    mesh_.uvs.emplace_back(uv.x, uv.y);
+    mesh_.uvs.emplace_back(uv.z, uv.y);
+    mesh_.uvs.emplace_back(uv.z, uv.w);
+    mesh_.uvs.emplace_back(uv.x, uv.w);
+    for (int i = 0; i < 4; ++i) mesh_.colors.push_back(c);
+    for (const std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh_.indices.push_back(base + k);
 }
 
 void UIBatch::Triangle(const glm::vec2 p[3], const glm::vec2 uv[3], const glm::vec4& c) {

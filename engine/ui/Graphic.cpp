@@ -27,9 +27,13 @@ void Box(UIBatch& b, const glm::mat3& m, glm::vec2 mn, glm::vec2 mx, glm::vec4 u
 }  // namespace
 
 void Image::Build(UIBatch& batch, const glm::mat3& m, const glm::vec4& rect, float) {
-    const UIAtlas& atlas = UIAtlas::Get();
-    const Sprite* s = atlas.FindSprite(sprite);
-    if (!s) s = atlas.FindSprite("white");
+    if (!found_ || sprite != foundFor_) {
+        const UIAtlas& atlas = UIAtlas::Get();
+        found_ = atlas.FindSprite(sprite);
+        if (!found_) found_ = atlas.FindSprite("white");
+        foundFor_ = sprite;
+    }
+    const Sprite* s = found_;
     const glm::vec4 c = color * tint;
     if (c.a <= 0.0f || rect.z == 0 || rect.w == 0) return;
     glm::vec2 mn(rect.x, rect.y), mx(rect.x + rect.z, rect.y + rect.w);

@@ -34,6 +34,11 @@ public:
     bool preserveAspect = false;
 
     void Build(UIBatch& batch, const glm::mat3& m, const glm::vec4& rect, float pixelScale) override;
+
+private:
+    // The atlas's sprite for `sprite` as last looked up (the atlas never changes once made).
+    const Sprite* found_ = nullptr;
+    std::string foundFor_;
 };
 
 // Rich text (`<br>`, `<sprite index=N>`) in the UI font.
