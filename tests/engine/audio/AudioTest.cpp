@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSourcePool.h"
 #include "engine/audio/BakedClips.h"
@@ -75,6 +78,34 @@ TEST(AudioTest, MixerPlaysAndStopsSourcesOnTheDummyDevice) {
     EXPECT_EQ(m->playingChannels(), 0);
     engine.Destroy(o);
     engine.Frame(0.016f);
+}
+
+// The device's thread mixes: a one-shot's channel comes free when its samples ran out, a loop's
+// stays until it is stopped.
+TEST(AudioTest, TheDeviceEndsAOneShotAndPlaysALoopOn) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto mixer = SdlAudio::Open(&error);
+    if (!mixer) GTEST_SKIP() << "no audio device: " << error;
+    SdlAudio* m = mixer.get();
+    Engine engine;
+    engine.SetAudio(std::move(mixer));
+    auto clip = SoundSynth(0.05f).Tone(0, 0.05f, 440, 440, SoundSynth::Wave::Sine, 0.5f).Finish("blip");
+    auto* shot = engine.scene().CreateObject("Shot")->AddBehaviour<AudioSource>();
+    auto* loop = engine.scene().CreateObject("Loop")->AddBehaviour<AudioSource>();
+    shot->clip = loop->clip = clip;
+    loop->loop = true;
+    shot->Play();
+    loop->Play();
+    EXPECT_EQ(m->playingChannels(), 2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (m->playingChannels() > 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(m->playingChannels(), 1) << "the one-shot did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));  // past the loop's end
+    EXPECT_EQ(m->playingChannels(), 1) << "the loop did not go on";
+    loop->Stop();
+    EXPECT_EQ(m->playingChannels(), 0);
 }
 
 // One-shot players come back when their sound ends: the pool grows only to the sounds heard at
