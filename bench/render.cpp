@@ -84,7 +84,8 @@ void BM_DrawFloor(benchmark::State& state) {
     glUseProgram(program);
     auto frame = [&] {
         glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // as a frame clears
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glFinish();
     };
@@ -164,10 +165,10 @@ void BM_DrawWorldViewDynamic(benchmark::State& state) {
     DrawWorld(state, true, 2.0f);
 }
 
-BENCHMARK(BM_DrawFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_DrawWorldView)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_DrawWorldViewDynamic)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_DrawWorldViewWithoutInstancing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DrawFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DrawWorldView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DrawWorldViewDynamic)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DrawWorldViewWithoutInstancing)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 

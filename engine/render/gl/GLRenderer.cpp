@@ -83,8 +83,10 @@ struct GLRenderer::Impl {
         targetH = h;
         glBindTexture(GL_TEXTURE_2D, colorTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Nearest: software GL's filtered fetch makes the upscale cost about two full-screen passes
+        // more than the nearest one, more than the lower resolution saves.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
@@ -395,7 +397,11 @@ void GLRenderer::EndFrame() {
     glViewport(0, 0, w3, h3);
     glClearColor(im.clearColor.r, im.clearColor.g, im.clearColor.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Stencil with depth: clearing only the depth of a packed depth-stencil buffer has to keep
+    // the stencil bits, which software GL does pixel by pixel instead of filling the tiles.
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
 
     // Opaque front to back (a backdrop's queue puts it after the rest), so covered fragments fail the

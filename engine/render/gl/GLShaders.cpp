@@ -37,6 +37,7 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec2 uFog;
 uniform float uFogOn;
+uniform vec4 uFogColor;
 out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;   // lit colour and alpha
@@ -85,6 +86,10 @@ void main() {
 #endif
     vWorld = w.xyz;
     vFog = fogAt(w.xyz);
+#if !defined(TEXTURED) && !defined(FEATURES)
+    // Nothing changes the colour inside a face: fogged here, the fragment stage only writes it.
+    vColor.rgb = mix(vColor.rgb, uFogColor.rgb, vFog);
+#endif
     gl_Position = uViewProj * w;
 #endif
 }
@@ -115,12 +120,16 @@ void main() {
     if (a <= 0.002) discard;
     fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, vFog), a);
 #else
+#if !defined(TEXTURED) && !defined(FEATURES)
+    fragColor = vColor;  // lit and fogged per vertex
+#else
     vec3 c = vColor.rgb;
 #if defined(TEXTURED)
     c *= texture(uTex, vUV).rgb;
 #endif
     applyFeatures(c);
     fragColor = vec4(mix(c, uFogColor.rgb, vFog), vColor.a);
+#endif
 #endif
 }
 )";
@@ -245,9 +254,13 @@ void FindUniforms(Program& pr, const ShaderLibrary& library, std::uint32_t mask)
     }
 }
 
-std::string VertexSource(const ShaderLibrary& library, const ShaderLibrary::Shader& s, bool textured) {
+std::uint32_t UsableMask(ShaderBase base, std::uint32_t mask);
+
+std::string VertexSource(const ShaderLibrary& library, const ShaderLibrary::Shader& s, std::uint32_t mask,
+                         bool textured) {
     std::string head = std::string("#version 330 core\n") + Define(s.base);
     if (textured) head += "#define TEXTURED\n";
+    if (UsableMask(s.base, mask)) head += "#define FEATURES\n";
     std::string vertex = head + kVertexHead + GlobalDeclarations(library);
     if (s.base == ShaderBase::Mesh)
         vertex += "vec4 shade(inout vec4 w, vec4 base) {\n" + s.definition.vertex + "\n}\n";
@@ -258,6 +271,7 @@ std::string FragmentSource(const ShaderLibrary& library, const ShaderLibrary::Sh
                            bool textured) {
     std::string head = std::string("#version 330 core\n") + Define(s.base);
     if (textured) head += "#define TEXTURED\n";
+    if (UsableMask(s.base, mask)) head += "#define FEATURES\n";
     return head + kFragmentHead + GlobalDeclarations(library) + FeatureCode(library, mask) + kFragmentMain;
 }
 
@@ -306,7 +320,7 @@ bool GLShaderSet::Build(const ShaderLibrary& library, std::string* error) {
                                       : (1u << library.features().size()) - 1u;
         const ShaderLibrary::Shader& lit = library.shaders().front();
         GLuint probe = 0;
-        if (Link(VertexSource(library, lit, false), FragmentSource(library, lit, all, false), probe, &err)) {
+        if (Link(VertexSource(library, lit, all, false), FragmentSource(library, lit, all, false), probe, &err)) {
             glDeleteProgram(probe);
             withFeatures_ = true;
         } else {
@@ -323,7 +337,7 @@ bool GLShaderSet::BuildAll(const ShaderLibrary& library, std::string* error) {
     for (const ShaderLibrary::Shader& s : library.shaders()) {
         Program pr;
         std::string err;
-        if (!Link(VertexSource(library, s, false), FragmentSource(library, s, 0, false), pr.id, &err)) {
+        if (!Link(VertexSource(library, s, 0, false), FragmentSource(library, s, 0, false), pr.id, &err)) {
             if (s.base != ShaderBase::Mesh || programs_.empty()) {
                 if (error) *error = err;
                 return false;
@@ -354,7 +368,7 @@ int GLShaderSet::Variant(int shader, std::uint32_t features, bool textured) {
         if (variants_[i].first == key) return int(i);
     Program pr;
     std::string err;
-    if (Link(VertexSource(*library_, used, textured), FragmentSource(*library_, used, features, textured), pr.id,
+    if (Link(VertexSource(*library_, used, features, textured), FragmentSource(*library_, used, features, textured), pr.id,
              &err)) {
         FindUniforms(pr, *library_, features);
     } else {
