@@ -4,10 +4,17 @@
 // counted), the sounds started and the exact trigger tests per frame.
 //   BM_WorldBoughtFrame/sound:N   World_B, sounds off and on (the goal's case: on)
 //   BM_WorldScaling/world:N       World_A to World_D fully bought, sounds on, without the added
-//                                 hexes, petals and payments (what stays is the worlds' own): the
-//                                 cost per frame against the islands of each (scripts/bench
-//                                 interleaves their repetitions)
-//                                 (us_per_island)
+//                                 hexes, petals and payments (what stays is the worlds' own)
+//   BM_IslandScaling/islands:K    World_B fully bought with only its first K islands kept (the
+//                                 others switched off, with all on them), sounds on, without the
+//                                 added load: the cost per frame against the islands, the one
+//                                 thing that grows (the four worlds differ in their buildings,
+//                                 cages and bees too, and in one world a locked island costs about
+//                                 what a bought one does). The game switches on only the islands
+//                                 in the camera's view (islands_in_view), and those out of view
+//                                 cost next to nothing, so scripts/bench fits the line against the
+//                                 islands in view (us_per_island, step_scaling_r2); it interleaves
+//                                 the repetitions
 // The busy case has twelve helper bees out (the most there can be), hovering over the flowers they
 // aim at: they never tire and eat nothing, so the world stays as busy as it was set up.
 #include <benchmark/benchmark.h>
@@ -31,7 +38,7 @@ namespace {
 
 constexpr std::array<const char*, 4> kWorlds = {"World_A", "World_B", "World_C", "World_D"};
 
-void MeasureFrame(benchmark::State& state, const std::string& world, int sound, bool busy) {
+void MeasureFrame(benchmark::State& state, const std::string& world, int sound, bool busy, int islands = -1) {
     std::string error;
     const auto bought = bench::BoughtKeys(world, error);
     if (!error.empty()) {
@@ -45,6 +52,9 @@ void MeasureFrame(benchmark::State& state, const std::string& world, int sound, 
         state.SkipWithError(error.c_str());
         return;
     }
+    auto& all = game::GameManager::instance->islands;
+    for (std::size_t i = std::size_t(std::max(islands, 0)); islands >= 0 && i < all.size(); ++i)
+        all[i]->object().SetActive(false);
     std::optional<bench::KeepPaying> paying;
     if (busy) paying.emplace(session);
     if (busy) {
@@ -82,6 +92,12 @@ void MeasureFrame(benchmark::State& state, const std::string& world, int sound, 
     state.counters["hexes"] = hexes;
     state.counters["helper_bees"] = double(game::HelperBeesManager::instance->count);
     state.counters["islands"] = double(game::GameManager::instance->islands.size());
+    // Kept: not switched off here; in view: also switched on by the camera's visibility triggers.
+    int inView = 0;
+    for (game::Island* i : game::GameManager::instance->islands) inView += i->object().activeInHierarchy();
+    state.counters["islands_kept"] =
+        double(islands >= 0 ? std::min<std::size_t>(std::size_t(islands), all.size()) : all.size());
+    state.counters["islands_in_view"] = inView;
     state.counters["colliders"] = double(session.engine().physics().colliderCount());
     state.counters["trigger_tests_per_frame"] = double(tests) / n;
     state.counters["sounds_per_frame"] = double(session.engine().audio().plays() - playsBefore) / n;
@@ -112,6 +128,18 @@ void BM_WorldScaling(benchmark::State& state) {
 BENCHMARK(BM_WorldScaling)
     ->ArgName("world")
     ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+void BM_IslandScaling(benchmark::State& state) {
+    MeasureFrame(state, "World_B", 1, false, int(state.range(0)));
+}
+BENCHMARK(BM_IslandScaling)
+    ->ArgName("islands")
+    ->DenseRange(11, 51, 8)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
     ->Repetitions(7)

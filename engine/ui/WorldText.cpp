@@ -44,6 +44,10 @@ void WorldText::Draw(IRenderer& r) {
     if (!visible || text.empty()) return;
     Rebuild();
     if (mesh_.indices.empty()) return;
+    if (r.isNull()) {  // it only counts the draw: no placement to work out
+        r.DrawMesh(mesh_, *UIAtlas::Get().textMaterial, glm::mat4(1.0f));
+        return;
+    }
     const glm::vec3 s = object().lossyScale() * fontSize;
     glm::mat4 m(1.0f);
     m[0] = glm::vec4(s.x, 0, 0, 0);

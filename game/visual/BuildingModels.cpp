@@ -126,6 +126,7 @@ void BuildingModel::Draw(IRenderer& r) {
         builtFor_ = model;
     }
     if (!mesh_) return;
+    if (r.isNull()) return r.DrawMesh(*mesh_, *VisualAssets::Get().lit, glm::mat4(1.0f));  // counts only
     r.DrawMesh(*mesh_, *VisualAssets::Get().lit,
                object().localToWorld() * glm::scale(glm::mat4(1.0f), glm::vec3(scale)));
 }
