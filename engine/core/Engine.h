@@ -168,7 +168,7 @@ public:
             bool skipped = false;
             for (std::size_t i = 0; i < n && i < list.size(); ++i) {
                 Behaviour* b = list[i];
-                if (!(b->alive() && b->created_ && b->isActiveAndEnabled())) continue;
+                if (!(b->created_ && b->isActiveAndEnabled() && b->alive())) continue;  // the flags at hand first
                 fn(b);
                 skipped |= b->skipsPass(pass);
             }

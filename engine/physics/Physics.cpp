@@ -46,6 +46,7 @@ void Physics::Unregister(Collider* c) {
     const std::uint32_t i = c->physicsSlot_;
     if (i >= entries_.size() || entries_[i].collider != c) return;
     c->physicsSlot_ = UINT32_MAX;
+    std::erase_if(previous_, [c](const Pair& p) { return p.a == c || p.b == c; });
     Lift(i);
     const auto last = std::uint32_t(entries_.size() - 1);
     if (i != last) {
@@ -225,12 +226,12 @@ void Physics::Step() {
     };
     for (std::size_t k = 0; k < events_.size(); ++k) {
         const bool enter = k < enters;
-        Collider* a = events_[k].a.get();
-        Collider* b = events_[k].b.get();
-        if (!a || !b) continue;
+        Collider* a = events_[k].a;
+        Collider* b = events_[k].b;
+        if (!a->alive() || !b->alive()) continue;
         if (!enter && (!a->isActiveAndEnabled() || !b->isActiveAndEnabled())) continue;
         tell(a, b, enter);
-        if (events_[k].a && events_[k].b) tell(b, a, enter);
+        if (a->alive() && b->alive()) tell(b, a, enter);
     }
 }
 

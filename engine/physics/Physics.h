@@ -40,9 +40,12 @@ public:
     static constexpr float kCellSize = 16.0f;  // about one island's side
 
 private:
+    // Plain pointers: a collider leaves every pair it is in when it unregisters (before it is
+    // freed), and one destroyed during this step's events is still there to ask whether it lives.
     struct Pair {
         std::uint64_t key;
-        Ref<Collider> a, b;
+        Collider* a;
+        Collider* b;
         bool operator<(const Pair& o) const { return key < o.key; }
     };
     // One object of the chain from the collider's object up to the root, as last seen.

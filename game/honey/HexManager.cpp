@@ -94,6 +94,9 @@ void HexManager::FrameUpdate(float dt) {
         }
         ++i;
     }
+}
+
+void HexManager::PlaceInstances() const {
     for (int i = 0; i < pointsCount; ++i) {
         const HexData& h = data[std::size_t(i)];
         glm::mat4& m = matrices[std::size_t(i)];

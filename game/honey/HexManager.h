@@ -46,8 +46,10 @@ public:
     std::shared_ptr<Mesh> shadowMesh;
     std::shared_ptr<Material> shadowMaterial;
     bool killHexes = true;
-    std::array<glm::mat4, MAX_HEX_COUNT> matrices;
-    std::array<glm::mat4, MAX_HEX_COUNT> shadows;
+    // The live hexes' and their shadows' placements, as of the last PlaceInstances (what draws
+    // them calls it: a run that draws nothing never works them out).
+    mutable std::array<glm::mat4, MAX_HEX_COUNT> matrices;
+    mutable std::array<glm::mat4, MAX_HEX_COUNT> shadows;
     std::array<HexData, MAX_HEX_COUNT> data{};
     int pointsCount = 0;
     float baseCollectRange;  // "UPGRADE_MAGNET_START_DISTANCE", default 6.5
@@ -57,6 +59,7 @@ public:
     bool Add(int count, const glm::vec3& position, int hexValue, IslandBase* island);
     void FrameUpdate();
     void FrameUpdate(float dt);
+    void PlaceInstances() const;
 
     int GetHexesCount() const { return pointsCount; }
     const HexData* GetHexesData() const { return data.data(); }

@@ -32,6 +32,7 @@ void HoneyHexesVisual::Draw(IRenderer& r) {
     if (const HexManager* m = hexManager) {
         const int n = m->GetHexesCount();
         if (n == 0) return;
+        if (!r.isNull()) m->PlaceInstances();  // the null renderer reads no placements
         if (m->shadowMesh && m->shadowMaterial)
             r.DrawMeshInstanced(*m->shadowMesh, *m->shadowMaterial, m->shadows.data(), n);
         if (m->hexMesh && m->hexMaterial) r.DrawMeshInstanced(*m->hexMesh, *m->hexMaterial, m->matrices.data(), n);

@@ -53,6 +53,53 @@ TEST(Trigger, EnterAndExitIncludingOverlapsThatExistAfterCreationOrResize) {
     EXPECT_EQ(counter->exits, 1);
 }
 
+// A volume that destroys what enters it: the destroyed collider hears nothing more (not the enter
+// that killed it, no exit later), the others' events go on, and the destroyed one is freed at the
+// end of its frame while the volume's later steps never touch it.
+TEST(Trigger, ACollidersDestroyedByAnEnterHearNothingMore) {
+    struct Destroyer : Behaviour {
+        std::string victim;
+        int enters = 0, exits = 0;
+        void OnTriggerEnter(Collider& other) override {
+            ++enters;
+            if (other.object().name() == victim) scene().engine()->Destroy(&other.object());
+        }
+        void OnTriggerExit(Collider&) override { ++exits; }
+    };
+    Engine engine;
+    auto* vol = engine.scene().CreateObject("volume");
+    auto* box = vol->AddBehaviour<Collider>();
+    box->isTrigger = true;
+    box->size = {4, 4, 4};
+    auto* destroyer = vol->AddBehaviour<Destroyer>();
+    destroyer->victim = "doomed";
+    auto* doomed = engine.scene().CreateObject("doomed");
+    doomed->AddBehaviour<Collider>();
+    struct Tally : Behaviour {
+        int* heard = nullptr;
+        void OnTriggerEnter(Collider&) override { ++*heard; }
+        void OnTriggerExit(Collider&) override { ++*heard; }
+    };
+    int doomedHeard = 0;
+    doomed->AddBehaviour<Tally>()->heard = &doomedHeard;
+    Ref<SceneObject> doomedRef(doomed);
+    auto* survivor = engine.scene().CreateObject("survivor");
+    survivor->AddBehaviour<Collider>();
+    auto* survivorCounter = survivor->AddBehaviour<Counter>();
+
+    engine.Frame(0.01f);
+    EXPECT_FALSE(doomedRef);
+    EXPECT_EQ(destroyer->enters, 2);
+    EXPECT_EQ(survivorCounter->enters, 1);
+    EXPECT_EQ(doomedHeard, 0) << "destroyed by the volume's half of the enter, before its own";
+    for (int i = 0; i < 3; ++i) engine.Frame(0.01f);
+    EXPECT_EQ(destroyer->exits, 0) << "no exit for a destroyed collider";
+    survivor->localPosition = {0, 50, 0};
+    engine.Frame(0.01f);
+    EXPECT_EQ(destroyer->exits, 1);
+    EXPECT_EQ(survivorCounter->exits, 1);
+}
+
 TEST(Trigger, BoundsOfInactiveObjectsCanStillBeRead) {
     Engine engine;
     auto* o = engine.scene().CreateObject("island");
