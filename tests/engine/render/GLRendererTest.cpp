@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -206,6 +207,44 @@ TEST(GLRendererTest, BrokenRegisteredShaderCodeIsLoggedAndDrawnWithout) {
     EXPECT_EQ(f.Middle(), glm::ivec3(255, 255, 255)) << "every feature is left out, the rest still draws";
     log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("shader features left out"), std::string::npos) << log;
+}
+
+// A face without texture or features takes its fog in the vertex stage; a textured one and one
+// with a feature mix it per fragment. A white texture and a feature that keeps the colour must
+// give the same fogged colour, and so must the 3D drawn at half the resolution and upscaled.
+TEST(GLRendererTest, FogIsTheSameWhereverItIsWorkedOut) {
+    Floor f;
+    if (!f.s.platform) GTEST_SKIP() << f.s.skip;
+    GLRenderer& r = f.s.platform->renderer();
+    r.fogStart = 0.0f;  // the middle of the floor is about 30 away: about half fogged
+    r.fogEnd = 60.0f;
+    const glm::ivec3 plain = f.Middle();
+    EXPECT_LT(plain.r, 250) << "fogged towards the camera's background";
+    EXPECT_GT(plain.r, int(0.45f * 255) + 5) << "but not all the way";
+
+    auto white = std::make_shared<Texture>();
+    white->width = white->height = 1;
+    white->rgba = {255, 255, 255, 255};
+    f.shaders().RegisterFeature({"Keep", "_Keep", "c *= amount;"});
+    const struct {
+        const char* what;
+        std::function<void()> set, unset;
+        float scale;  // the 3D's scale the frame was drawn at
+    } cases[] = {
+        {"textured", [&] { f.material->SetTexture("_MainTex", white); },
+         [&] { f.material->SetTexture("_MainTex", nullptr); }, 1.0f},
+        {"with a feature", [&] { f.material->SetFloat("_Keep", 1); }, [&] { f.material->SetFloat("_Keep", 0); },
+         1.0f},
+        {"at half the resolution", [&] { r.renderScale().SetFixed(0.5f); }, [&] { r.renderScale().SetFixed(1); },
+         0.5f},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        const glm::ivec3 other = f.Middle();
+        EXPECT_FLOAT_EQ(r.lastRenderScale(), c.scale) << c.what;
+        c.unset();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(other[i], plain[i], 2) << c.what << " channel " << i;
+    }
 }
 
 TEST(GLRendererTest, ScreenshotIsAPngOfTheScreen) {
