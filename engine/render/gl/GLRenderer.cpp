@@ -397,11 +397,7 @@ void GLRenderer::EndFrame() {
     glViewport(0, 0, w3, h3);
     glClearColor(im.clearColor.r, im.clearColor.g, im.clearColor.b, 1.0f);
     glDepthMask(GL_TRUE);
-    // Stencil with depth: clearing only the depth of a packed depth-stencil buffer has to keep
-    // the stencil bits, which software GL does pixel by pixel instead of filling the tiles.
-    glStencilMask(0xff);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
 
     // Opaque front to back (a backdrop's queue puts it after the rest), so covered fragments fail the
