@@ -5,16 +5,16 @@
 //   BM_WorldBoughtFrame/sound:N   World_B, sounds off and on (the goal's case: on)
 //   BM_WorldScaling/world:N       World_A to World_D fully bought, sounds on, without the added
 //                                 hexes, petals and payments (what stays is the worlds' own)
-//   BM_IslandScaling/islands:K    World_B fully bought with only its first K islands kept (the
-//                                 others switched off, with all on them), sounds on, without the
-//                                 added load: the cost per frame against the islands, the one
-//                                 thing that grows (the four worlds differ in their buildings,
-//                                 cages and bees too, and in one world a locked island costs about
-//                                 what a bought one does). The game switches on only the islands
-//                                 in the camera's view (islands_in_view), and those out of view
-//                                 cost next to nothing, so scripts/bench fits the line against the
-//                                 islands in view (us_per_island, step_scaling_r2); it interleaves
-//                                 the repetitions
+//   BM_IslandScaling/islands:K    World_B fully bought with only its first K islands kept (K from
+//                                 11 to 51; the others switched off, with all on them), sounds on,
+//                                 without the added load: the cost per frame against the islands,
+//                                 the one thing that grows (the four worlds differ in their
+//                                 buildings, cages and bees too, and in one world a locked island
+//                                 costs about what a bought one does). The game switches on only
+//                                 the islands in the camera's view (islands_in_view), and those out
+//                                 of view cost next to nothing, so scripts/bench fits the line
+//                                 against the islands in view (us_per_island, step_scaling_r2); it
+//                                 interleaves the repetitions
 // The busy case has twelve helper bees out (the most there can be), hovering over the flowers they
 // aim at: they never tire and eat nothing, so the world stays as busy as it was set up.
 #include <benchmark/benchmark.h>
@@ -139,9 +139,9 @@ void BM_IslandScaling(benchmark::State& state) {
 }
 BENCHMARK(BM_IslandScaling)
     ->ArgName("islands")
-    ->DenseRange(11, 51, 8)
+    ->DenseRange(11, 51, 4)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
+    ->MinTime(1.0)
     ->Repetitions(7)
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
