@@ -63,6 +63,13 @@ const char* kUsage = R"(usage:
 )";
 
 // `--render-scale`: how much of the screen's resolution the 3D is drawn at, or "auto".
+// --publisher of sim and play: an http or https address.
+void PublisherOption(CLI::Option* option) {
+    Accepted(option->type_name("a publisher server address such as http://127.0.0.1:8080"),
+        [](const std::string& v) { return AppContext::IsPublisherUrl(v); },
+        "needs an http or https address, not \"{}\"");
+}
+
 void AddRenderScaleOption(CLI::App& cmd, RenderScaleChoice& out) {
     cmd.add_option_function<std::string>(
            "--render-scale",
@@ -156,38 +163,18 @@ int RunSim(const std::vector<std::string>& args) {
     cmd.add_option("--screenshot", screenshot)->type_name("a .png file");
     auto* everyOption = cmd.add_option("--screenshot-every", every)->type_name("a frame count and a folder");
     WholeNumber(everyOption, 1, 10'000'000, 0);
-    cmd.add_option("--consent", consent)
-        ->type_name("accept, never or accept-after=SECONDS")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                return PopupPlayer::Parse(v) ? "" : "takes accept, never or accept-after=SECONDS";
-            },
-            ""));
-    cmd.add_option("--ad-tracking", adTracking)
-        ->type_name("enabled, limited or unavailable")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                return AdvertisingIdentifierQuery::Parse(v) ? "" : "takes enabled, limited or unavailable";
-            },
-            ""));
+    Accepted(cmd.add_option("--consent", consent)->type_name("accept, never or accept-after=SECONDS"),
+        [](const std::string& v) { return PopupPlayer::Parse(v).has_value(); },
+        "takes accept, never or accept-after=SECONDS");
+    Accepted(cmd.add_option("--ad-tracking", adTracking)->type_name("enabled, limited or unavailable"),
+        [](const std::string& v) { return AdvertisingIdentifierQuery::Parse(v).has_value(); },
+        "takes enabled, limited or unavailable");
     RenderScaleChoice renderScale = 1.0f;  // the same pictures every run unless asked otherwise
     AddRenderScaleOption(cmd, renderScale);
-    cmd.add_option("--publisher", so.publisherUrl)
-        ->type_name("a publisher server address such as http://127.0.0.1:8080")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (AppContext::IsPublisherUrl(v)) return {};
-                return fmt::format("needs an http or https address, not \"{}\"", v);
-            },
-            ""));
-    cmd.add_option("--locale", so.locale)
-        ->type_name("a locale such as de-DE")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (DeviceLocale::Parse(v)) return {};
-                return fmt::format("needs a locale such as de-DE, not \"{}\"", v);
-            },
-            ""));
+    PublisherOption(cmd.add_option("--publisher", so.publisherUrl));
+    Accepted(cmd.add_option("--locale", so.locale)->type_name("a locale such as de-DE"),
+        [](const std::string& v) { return DeviceLocale::Parse(v).has_value(); },
+        "needs a locale such as de-DE, not \"{}\"");
     AddSdkOptions(cmd, so);
     ParseOptions(cmd, args);
     if (dtOption->count()) so.dt = float(dt);
@@ -484,14 +471,7 @@ int RunAutoplay(std::optional<std::string> publisherUrl = std::nullopt) {
 int RunPlay(const std::vector<std::string>& args) {
     std::optional<std::string> publisher;
     CLI::App cmd("zumbra play");
-    cmd.add_option("--publisher", publisher)
-        ->type_name("a publisher server address such as http://127.0.0.1:8080")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (AppContext::IsPublisherUrl(v)) return {};
-                return fmt::format("needs an http or https address, not \"{}\"", v);
-            },
-            ""));
+    PublisherOption(cmd.add_option("--publisher", publisher));
     RenderScaleChoice renderScale;
     AddRenderScaleOption(cmd, renderScale);
     ParseOptions(cmd, args);

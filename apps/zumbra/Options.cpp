@@ -80,4 +80,12 @@ CLI::Option* Folder(CLI::Option* option) {
         ""));
 }
 
+CLI::Option* Accepted(CLI::Option* option, bool (*accepts)(const std::string&), const char* refusal) {
+    return option->check(CLI::Validator(
+        [accepts, refusal](std::string& text) -> std::string {
+            return accepts(text) ? std::string() : fmt::format(fmt::runtime(refusal), text);
+        },
+        ""));
+}
+
 }  // namespace zumbra::app

@@ -31,5 +31,7 @@ CLI::Option* WholeNumber(CLI::Option* option, long long min, long long max, int 
 CLI::Option* Number(CLI::Option* option, double min, double max);
 // A folder given by name: an empty text is refused (it would mean the default, the player's save).
 CLI::Option* Folder(CLI::Option* option);
+// A text that `accepts` takes; otherwise `refusal` is the error ("{}" in it stands for the text).
+CLI::Option* Accepted(CLI::Option* option, bool (*accepts)(const std::string&), const char* refusal);
 
 }  // namespace zumbra::app

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/zumbra/GameSession.h"
+#include "apps/zumbra/Options.h"
 #include "engine/native/AdEngine.h"
 #include "engine/native/ServicePlugins.h"
 #include "engine/native/StandInCalls.h"
@@ -18,15 +19,13 @@ using nlohmann::json;
 
 void AddSdkOptions(CLI::App& command, SessionOptions& options) {
     command.add_option("--ads", options.ads)->type_name("KEY=VALUE,... (the ad engine; see README)");
-    command.add_option("--attribution", options.attribution)
-        ->type_name("delay=SECONDS, never or fail")
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                AttributionSettings settings;
-                std::string error;
-                return AttributionSettings::Parse(v, settings, &error) ? "" : "takes delay=SECONDS, never or fail";
-            },
-            ""));
+    Accepted(command.add_option("--attribution", options.attribution)->type_name("delay=SECONDS, never or fail"),
+        [](const std::string& v) {
+            AttributionSettings settings;
+            std::string error;
+            return AttributionSettings::Parse(v, settings, &error);
+        },
+        "takes delay=SECONDS, never or fail");
     command.add_option("--audit", options.audit)->type_name("a file");
 }
 
