@@ -13,6 +13,16 @@
 namespace zumbra {
 namespace {
 
+// The mixer on SDL's dummy device (unless another driver is asked for), handed to `engine`; null
+// and `error` when no device opens.
+SdlAudio* OpenDummyMixer(Engine& engine, std::string& error) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto mixer = SdlAudio::Open(&error);
+    SdlAudio* m = mixer.get();
+    if (m) engine.SetAudio(std::move(mixer));
+    return m;
+}
+
 TEST(AudioTest, PositionalVolumeFallsOffLinearlyBetweenMinAndMax) {
     Engine engine;
     SceneObject* o = engine.scene().CreateObject("Source");
@@ -50,13 +60,10 @@ TEST(AudioTest, SynthesizedClipsHaveTheirLengthAndPeak) {
 }
 
 TEST(AudioTest, MixerPlaysAndStopsSourcesOnTheDummyDevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    auto mixer = SdlAudio::Open(&error);
-    if (!mixer) GTEST_SKIP() << "no audio device: " << error;
-    SdlAudio* m = mixer.get();
     Engine engine;
-    engine.SetAudio(std::move(mixer));
+    std::string error;
+    SdlAudio* m = OpenDummyMixer(engine, error);
+    if (!m) GTEST_SKIP() << "no audio device: " << error;
     SceneObject* o = engine.scene().CreateObject("Source");
     auto* src = o->AddBehaviour<AudioSource>();
     SoundSynth s(1.0f);
@@ -83,13 +90,10 @@ TEST(AudioTest, MixerPlaysAndStopsSourcesOnTheDummyDevice) {
 // The device's thread mixes: a one-shot's channel comes free when its samples ran out, a loop's
 // stays until it is stopped.
 TEST(AudioTest, TheDeviceEndsAOneShotAndPlaysALoopOn) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    auto mixer = SdlAudio::Open(&error);
-    if (!mixer) GTEST_SKIP() << "no audio device: " << error;
-    SdlAudio* m = mixer.get();
     Engine engine;
-    engine.SetAudio(std::move(mixer));
+    std::string error;
+    SdlAudio* m = OpenDummyMixer(engine, error);
+    if (!m) GTEST_SKIP() << "no audio device: " << error;
     auto clip = SoundSynth(0.05f).Tone(0, 0.05f, 440, 440, SoundSynth::Wave::Sine, 0.5f).Finish("blip");
     auto* shot = engine.scene().CreateObject("Shot")->AddBehaviour<AudioSource>();
     auto* loop = engine.scene().CreateObject("Loop")->AddBehaviour<AudioSource>();
