@@ -115,34 +115,8 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 void main() { fragColor = texture(uTex, vUV); }
 )";
-        auto compile = [](GLenum kind, const char* src) {
-            const GLuint sh = glCreateShader(kind);
-            glShaderSource(sh, 1, &src, nullptr);
-            glCompileShader(sh);
-            GLint ok = 0;
-            glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-            if (!ok) {
-                glDeleteShader(sh);
-                return GLuint(0);
-            }
-            return sh;
-        };
-        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        if (!v || !f) {
-            if (v) glDeleteShader(v);
-            if (f) glDeleteShader(f);
-            return false;
-        }
-        upscaleProgram = glCreateProgram();
-        glAttachShader(upscaleProgram, v);
-        glAttachShader(upscaleProgram, f);
-        glLinkProgram(upscaleProgram);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(upscaleProgram, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(upscaleProgram);
+        std::string error;
+        if (!gl::LinkProgram(vs, fs, upscaleProgram, &error)) {
             upscaleProgram = 0;
             return false;
         }

@@ -200,32 +200,6 @@ std::string FeatureCode(const ShaderLibrary& library, std::uint32_t mask) {
     return out + "void applyFeatures(inout vec3 c) {\n" + calls + "}\n";
 }
 
-bool Link(const std::string& vertex, const std::string& fragment, GLuint& program, std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader link failed: ") + log;
-        glDeleteProgram(p);
-        return false;
-    }
-    program = p;
-    return true;
-}
 
 void FindUniforms(Program& pr, const ShaderLibrary& library, std::uint32_t mask) {
     const GLuint p = pr.id;
@@ -282,6 +256,34 @@ std::uint32_t UsableMask(ShaderBase base, std::uint32_t mask) {
 
 }  // namespace
 
+bool LinkProgram(const std::string& vertex, const std::string& fragment, GLuint& program,
+                 std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return false;
+    }
+    program = p;
+    return true;
+}
+
 GLShaderSet& GLShaderSet::operator=(GLShaderSet&& o) noexcept {
     if (this == &o) return *this;
     Release();
@@ -315,12 +317,12 @@ bool GLShaderSet::Build(const ShaderLibrary& library, std::string* error) {
     // break them then, so every feature is tried once here, all together.
     withFeatures_ = false;
     if (!library.features().empty()) {
-        const std::uint32_t all = library.features().size() >= kMaxFeatures
-                                      ? ~0u
-                                      : (1u << library.features().size()) - 1u;
+        const std::uint32_t all =
+            library.features().size() >= kMaxFeatures ? ~0u : (1u << library.features().size()) - 1u;
         const ShaderLibrary::Shader& lit = library.shaders().front();
         GLuint probe = 0;
-        if (Link(VertexSource(library, lit, all, false), FragmentSource(library, lit, all, false), probe, &err)) {
+        if (LinkProgram(VertexSource(library, lit, all, false), FragmentSource(library, lit, all, false),
+                        probe, &err)) {
             glDeleteProgram(probe);
             withFeatures_ = true;
         } else {
@@ -337,7 +339,8 @@ bool GLShaderSet::BuildAll(const ShaderLibrary& library, std::string* error) {
     for (const ShaderLibrary::Shader& s : library.shaders()) {
         Program pr;
         std::string err;
-        if (!Link(VertexSource(library, s, 0, false), FragmentSource(library, s, 0, false), pr.id, &err)) {
+        if (!LinkProgram(VertexSource(library, s, 0, false), FragmentSource(library, s, 0, false), pr.id,
+                         &err)) {
             if (s.base != ShaderBase::Mesh || programs_.empty()) {
                 if (error) *error = err;
                 return false;
@@ -368,8 +371,8 @@ int GLShaderSet::Variant(int shader, std::uint32_t features, bool textured) {
         if (variants_[i].first == key) return int(i);
     Program pr;
     std::string err;
-    if (Link(VertexSource(*library_, used, features, textured), FragmentSource(*library_, used, features, textured), pr.id,
-             &err)) {
+    if (LinkProgram(VertexSource(*library_, used, features, textured),
+                    FragmentSource(*library_, used, features, textured), pr.id, &err)) {
         FindUniforms(pr, *library_, features);
     } else {
         fmt::print(stderr, "shader \"{}\" with its features does not build, drawn without: {}\n",

@@ -12,6 +12,10 @@ class ShaderLibrary;
 
 namespace zumbra::gl {
 
+// Compiles and links a vertex and a fragment shader (context current); false and the log when
+// either step fails.
+bool LinkProgram(const std::string& vertex, const std::string& fragment, GLuint& program, std::string* error);
+
 // One linked program and where its uniforms are.
 struct Program {
     GLuint id = 0;
