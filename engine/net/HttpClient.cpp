@@ -406,7 +406,9 @@ struct HttpClient::Impl {
                 std::lock_guard lock(mutex);
                 if (stopping) break;
                 added.swap(incoming);
-                cancelled.swap(cancels);
+                // A copy: an id stays in `cancels` until its transfer has finished, so a second
+                // Cancel of it meanwhile still answers false.
+                if (!cancels.empty()) cancelled = cancels;
             }
             for (auto& t : added) {
                 if (cancelled.count(t->id)) {
