@@ -1,5 +1,6 @@
 #include "engine/render/MeshBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -190,14 +191,16 @@ MeshBuilder& MeshBuilder::Disc(const glm::vec3& center, float radius, int segmen
 }
 
 MeshBuilder& MeshBuilder::Petal(float length, float width, float cup, const glm::vec4& baseColor,
-                                const glm::vec4& tipColor) {
+                                const glm::vec4& tipColor, int steps) {
     // Outline: a leaf from the origin to (-length, 0, 0), widest at 45 %; four steps along it keep
-    // the shape at 32 triangles (petals are the most numerous meshes of a busy view).
-    constexpr int kSteps = 4;
-    glm::vec3 left[kSteps + 1], right[kSteps + 1], mid[kSteps + 1];
-    glm::vec4 col[kSteps + 1];
+    // a flower's petal at 32 triangles, falling ones (small on screen, the most numerous meshes of
+    // a busy view) take fewer.
+    constexpr int kMaxSteps = 8;
+    const int kSteps = std::clamp(steps, 1, kMaxSteps);
+    glm::vec3 left[kMaxSteps + 1], right[kMaxSteps + 1], mid[kMaxSteps + 1];
+    glm::vec4 col[kMaxSteps + 1];
     for (int i = 0; i <= kSteps; ++i) {
-        const float t = float(i) / kSteps;
+        const float t = float(i) / float(kSteps);
         const float w = width * 0.5f * std::sin(glm::pi<float>() * std::pow(t, 0.8f));
         const float y = cup * t * t;
         mid[i] = {-length * t, y - cup * 0.15f * std::sin(glm::pi<float>() * t), 0};

@@ -37,9 +37,10 @@ public:
     // Flat disc facing +y whose colour fades from `centerColor` to `edgeColor` (soft round shadows).
     MeshBuilder& Disc(const glm::vec3& center, float radius, int segments, const glm::vec4& centerColor,
                       const glm::vec4& edgeColor);
-    // A double-sided leaf shape in the xz plane from the origin along -x, cupped upwards by `cup`.
+    // A double-sided leaf shape in the xz plane from the origin along -x, cupped upwards by `cup`,
+    // in `steps` sections along its length (8 triangles each).
     MeshBuilder& Petal(float length, float width, float cup, const glm::vec4& baseColor,
-                       const glm::vec4& tipColor);
+                       const glm::vec4& tipColor, int steps = 4);
     // A flat triangle fan of a polygon in the xz plane (arrows, badges), facing +y.
     MeshBuilder& Polygon(const glm::vec3* points, int count, const glm::vec4& color);
 

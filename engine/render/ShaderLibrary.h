@@ -37,6 +37,10 @@ struct ShaderFeature {
     // GLSL statements. They see `inout vec3 c` (the colour so far), `float amount`, the world
     // position `vWorld`, the face's normal.y `vUp` and the global values by their uniform names.
     std::string fragment;
+    // Run once per vertex instead (the colour is then interpolated across the face): for steps
+    // that are linear over a face, which costs nothing per pixel. Vertex steps run before the
+    // fragment ones.
+    bool perVertex = false;
     bool operator==(const ShaderFeature&) const = default;
 };
 

@@ -53,7 +53,7 @@ void BuildCurrencyItems(GameAssets& a) {
     diamonds.material = MakeMaterial("Diamond", "lit");
     diamonds.audioClip = TickClip("DiamondTick");
     a.roundShadowMesh = MeshBuilder()
-                            .Disc({0, 0, 0}, 0.9f, 8, glm::vec4(0, 0, 0, 0.35f), glm::vec4(0, 0, 0, 0))
+                            .Disc({0, 0, 0}, 0.9f, 6, glm::vec4(0, 0, 0, 0.35f), glm::vec4(0, 0, 0, 0))
                             .Build("RoundShadow");
     a.roundShadowMaterial = MakeMaterial("RoundShadow", "unlit", true);
 }

@@ -37,7 +37,8 @@ std::shared_ptr<Mesh> FlowerMeshSet::BuildModel(const Mesh& petalA, const Mesh& 
 }
 
 FlowerMeshSet::FlowerMeshSet(const std::shared_ptr<Mesh>& petalA, const std::shared_ptr<Mesh>& petalB, int n,
-                             const std::shared_ptr<Material>& material)
+                             const std::shared_ptr<Material>& material, const std::shared_ptr<Mesh>& fallingA,
+                             const std::shared_ptr<Mesh>& fallingB)
     : count(n) {
     const Mesh empty;
     const Mesh& a = petalA ? *petalA : empty;
@@ -50,8 +51,10 @@ FlowerMeshSet::FlowerMeshSet(const std::shared_ptr<Mesh>& petalA, const std::sha
         orientations.push_back(r);
         directions.push_back({-std::cos(th), 0.0f, -std::sin(th)});
     }
-    rendererA = std::make_unique<PetalRenderer>(petalA, material);
-    rendererB = std::make_unique<PetalRenderer>(petalB ? petalB : petalA, material);
+    const std::shared_ptr<Mesh>& fallA = fallingA ? fallingA : petalA;
+    const std::shared_ptr<Mesh>& fallB = fallingB ? fallingB : petalB ? petalB : petalA;
+    rendererA = std::make_unique<PetalRenderer>(fallA, material);
+    rendererB = std::make_unique<PetalRenderer>(fallB, material);
 }
 
 void FlowerMeshSet::AddPetal(const glm::mat4& M, int id) {

@@ -17,9 +17,11 @@ namespace zumbra::game {
 class FlowerMeshSet {
 public:
     // petalA and petalB are given in the modelling tool's axes (z up); petal i is A for even i
-    // and B for odd i, turned by 2πi/n about the vertical axis.
+    // and B for odd i, turned by 2πi/n about the vertical axis. Falling petals are drawn with
+    // fallingA and fallingB when given (lighter meshes of the same shapes), else with A and B.
     FlowerMeshSet(const std::shared_ptr<Mesh>& petalA, const std::shared_ptr<Mesh>& petalB, int petalsCount,
-                  const std::shared_ptr<Material>& material);
+                  const std::shared_ptr<Material>& material, const std::shared_ptr<Mesh>& fallingA = nullptr,
+                  const std::shared_ptr<Mesh>& fallingB = nullptr);
 
     int count;
     std::vector<std::shared_ptr<Mesh>> models;

@@ -20,8 +20,8 @@ void FlowerEconomy::Setup(int petalsCount, float baseEat, float baseHex, float b
     reviveTime = reviveTimeMultiplier * baseRevive;
 }
 
-std::shared_ptr<Mesh> FlowerDef::BuildPetal(const PetalShape& s, const std::string& name) {
-    auto ours = MeshBuilder().Petal(s.length, s.width, s.cup, s.baseColor, s.tipColor).Build(name);
+std::shared_ptr<Mesh> FlowerDef::BuildPetal(const PetalShape& s, const std::string& name, int steps) {
+    auto ours = MeshBuilder().Petal(s.length, s.width, s.cup, s.baseColor, s.tipColor, steps).Build(name);
     // Ours (y up) to the modelling tool's axes (z up): (x, y, z) → (x, -z, y).
     for (auto* list : {&ours->positions, &ours->normals})
         for (glm::vec3& v : *list) v = {v.x, -v.z, v.y};
@@ -42,9 +42,11 @@ void FlowerDef::Setup(const std::shared_ptr<Material>& material, float baseEat, 
         }
         e->Setup(petalsCount, baseEat, baseHex, baseRevive);
     }
+    if (!fallingA) fallingA = petalA ? petalA : BuildPetal(petalShapeA, "FallingPetalA", 3);
+    if (!fallingB) fallingB = petalB ? petalB : BuildPetal(petalShapeB, "FallingPetalB", 3);
     if (!petalA) petalA = BuildPetal(petalShapeA, "PetalA");
     if (!petalB) petalB = BuildPetal(petalShapeB, "PetalB");
-    meshSet = std::make_shared<FlowerMeshSet>(petalA, petalB, petalsCount, material);
+    meshSet = std::make_shared<FlowerMeshSet>(petalA, petalB, petalsCount, material, fallingA, fallingB);
 }
 
 namespace {

@@ -46,6 +46,9 @@ struct FlowerDef {
     int petalsCount = 6;
     std::shared_ptr<Mesh> petalA, petalB;  // in the modelling tool's axes (z up)
     PetalShape petalShapeA, petalShapeB;   // used when the meshes are not given
+    // The falling petals' meshes: built from the shapes with fewer sections (small on screen and
+    // many at once), or the heads' meshes when those were given.
+    std::shared_ptr<Mesh> fallingA, fallingB;
     FlowerEconomy economy;                 // normal variant
     FlowerEconomy economyBigger;           // bigger variant
     std::shared_ptr<FlowerMeshSet> meshSet;
@@ -56,7 +59,7 @@ struct FlowerDef {
     // petals as {"length", "width", "cup", "baseColor", "tipColor"}). False with a message on a bad value.
     static bool FromAuthored(FlowerDef& def, const AuthoredValue& v, std::string& error);
     // A petal mesh in the modelling tool's axes.
-    static std::shared_ptr<Mesh> BuildPetal(const PetalShape& shape, const std::string& name);
+    static std::shared_ptr<Mesh> BuildPetal(const PetalShape& shape, const std::string& name, int steps = 4);
 };
 
 // The world's three flower types and base timings, merged with the world's balance record;

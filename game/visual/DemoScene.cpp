@@ -95,7 +95,7 @@ public:
                     if (p.type == type && p.odd == odd) out[std::size_t(n++)] = p.place;
                 }
                 const FlowerTypeLook& f = a.Flower(type);
-                if (n > 0) r.DrawMeshInstanced(odd ? *f.petalB : *f.petalA, *a.flowers, out.data(), n);
+                if (n > 0) r.DrawMeshInstanced(odd ? *f.fallingB : *f.fallingA, *a.flowers, out.data(), n);
             }
     }
 

@@ -15,11 +15,13 @@ void RegisterGameShaders(ShaderLibrary& library) {
     float s = (1.0 - smoothstep(0.64, 6.76, dot(d, d))) * step(0.5, vUp);
     c *= 1.0 - 0.38 * s * amount;
 )"});
-    // Below the sea line the ground fades towards the world's shadow colour, 5 units deep.
+    // Below the sea line the ground fades towards the world's shadow colour, 5 units deep. Linear
+    // in the height over the faces that matter (the island sides, between their corners), so it is
+    // worked out per vertex.
     library.RegisterFeature({"IslandShadow", "_IslandShadow", R"(
     float t = clamp(-vWorld.y / 5.0, 0.0, 1.0) * amount;
     c = mix(c, uShadowTint.rgb, t * 0.85);
-)"});
+)", true});
     // Rolling waves lift the grid; a ripple pattern lightens its colour and sparkles drift over it.
     library.RegisterShader({"water", R"(
     w.y += 0.18 * sin(w.x * 0.21 + uTime * 1.3) + 0.12 * sin(w.z * 0.27 - uTime * 1.1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <utility>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -18,6 +19,12 @@ namespace zumbra::game {
 
 namespace {
 constexpr float kSignFontSize = 2.2f;  // world units per em of a full-size sign (font size 36)
+
+// The bee's ground position, as the ground shader reads it.
+const std::string& BeeGroundVector() {
+    static const std::string id = "Vector4_28401C60";
+    return id;
+}
 }  // namespace
 
 void IslandVisual::OnCreate() {
@@ -72,9 +79,16 @@ void IslandVisual::EnsureBuilt() {
     b.Box({0, -grass * 0.5f, 0}, {s.x - inset, grass, s.y - inset}, grassSide, top, F::kBoxTop | F::kBoxSides);
     b.Box({0, -grass - 1.0f, 0}, {s.x - inset - 0.3f, 2.0f, s.y - inset - 0.3f}, earth, earth, F::kBoxSides);
     const float low = std::min(depth - 2.0f, shown - 2.0f - grass);  // below the earth's first 2 units
-    if (low > 0.01f)
-        b.Box({0, -grass - 2.0f - low * 0.5f, 0}, {s.x - inset - 0.6f, low, s.y - inset - 0.6f}, earthLow,
-              earthLow, F::kBoxSides);
+    if (low > 0.01f) {
+        // The sides' island-shadow tint is worked out per vertex and is linear in the height only
+        // down to 5 below the top: a row of corners there keeps it right.
+        const float top = -grass - 2.0f, bottom = top - low, knee = -5.0f;
+        const std::pair<float, float> parts[] = {{top, std::max(bottom, knee)}, {std::min(top, knee), bottom}};
+        for (const auto& [from, to] : parts)
+            if (from - to > 0.01f)
+                b.Box({0, (from + to) * 0.5f, 0}, {s.x - inset - 0.6f, from - to, s.y - inset - 0.6f}, earthLow,
+                      earthLow, F::kBoxSides);
+    }
     ground_ = b.Build("IslandGround");
     MeshBuilder o;
     const float w = 0.5f, hx = s.x * 0.5f - 0.6f, hz = s.y * 0.5f - 0.6f;
@@ -111,7 +125,14 @@ void IslandVisual::Draw(IRenderer& r) {
     const glm::vec3 p = object().position();
     const glm::mat4 m = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(object().rotation());
     // Sunk below the sea: nothing of the ground shows.
-    if (p.y > waterLevel - 0.2f) r.DrawMesh(*ground_, *a.islandGround, m);
+    if (p.y > waterLevel - 0.2f) {
+        // The bee's soft shadow reaches 2.6 units from its ground position (the ground shader's
+        // disc); only islands within that reach take the material that draws it.
+        const glm::vec4 bee = r.GetGlobalVector(BeeGroundVector(), glm::vec4(1e6f));
+        const float reach = 0.5f * std::max(builtSize_.x, builtSize_.y) + 2.6f;
+        const bool underBee = std::abs(bee.x - p.x) < reach && std::abs(bee.z - p.z) < reach;
+        r.DrawMesh(*ground_, underBee ? *a.islandGroundUnderBee : *a.islandGround, m);
+    }
     if (locked) {
         r.DrawMesh(*outline_, *a.lockedOutline,
                    glm::translate(glm::mat4(1.0f), glm::vec3(p.x, waterLevel + 0.25f, p.z)) *

@@ -28,9 +28,9 @@ glm::vec4 Rgb(float r, float g, float b, float a = 1.0f) {
 const glm::mat4 kToModelling = glm::rotate(glm::mat4(1.0f), glm::half_pi<float>(), glm::vec3(1, 0, 0));
 
 std::shared_ptr<Mesh> BuildPetal(const std::string& name, float length, float width, glm::vec4 base,
-                                 glm::vec4 tip) {
+                                 glm::vec4 tip, int steps = 4) {
     MeshBuilder b;
-    b.Petal(length, width, 0.22f, base, tip);
+    b.Petal(length, width, 0.22f, base, tip, steps);
     // Lift the tip a little and start clear of the flower's centre.
     b.Transform(glm::translate(glm::mat4(1.0f), glm::vec3(-0.3f, 0.08f, 0)) *
                     glm::rotate(glm::mat4(1.0f), glm::radians(-14.0f), glm::vec3(0, 0, 1)),
@@ -97,8 +97,11 @@ VisualAssets::VisualAssets() {
     litTwoSided = MakeMaterial("LitTwoSided", "lit", glm::vec4(1.0f));
     litTwoSided->SetFloat("_Cull", 0);
     islandGround = MakeMaterial("IslandGround", "lit", glm::vec4(1.0f));
-    islandGround->SetFloat("_ReceiveBeeShadow", 1);
     islandGround->SetFloat("_IslandShadow", 1);
+    // The bee's shadow is worked out per pixel: only the islands it can fall on pay for it.
+    islandGroundUnderBee = MakeMaterial("IslandGroundUnderBee", "lit", glm::vec4(1.0f));
+    islandGroundUnderBee->SetFloat("_ReceiveBeeShadow", 1);
+    islandGroundUnderBee->SetFloat("_IslandShadow", 1);
     flowers = MakeMaterial("Flowers", "lit", glm::vec4(1.0f));  // petals carry both faces
     honey = MakeMaterial("Honey", "lit", glm::vec4(1.0f));
     honey->SetColor("_EmissionColor", Rgb(0.08f, 0.05f, 0.0f, 0.0f));
@@ -129,7 +132,7 @@ VisualAssets::VisualAssets() {
         diamond = b.Build("Diamond");
     }
     roundShadow =
-        MeshBuilder().Disc({0, 0, 0}, 0.9f, 8, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
+        MeshBuilder().Disc({0, 0, 0}, 0.9f, 6, Rgb(0, 0, 0, 0.32f), Rgb(0, 0, 0, 0)).Build("RoundShadow");
     {
         // Shared vertices: the sea is coloured per vertex, so it needs no per-face copies. One
         // tile of kSeaTiles × kSeaTiles, so the tiles out of view are not drawn.
@@ -181,6 +184,9 @@ VisualAssets::VisualAssets() {
         f.headHeight = d.headHeight;
         f.petalA = BuildPetal("PetalA" + std::to_string(t), d.length, d.width, d.a0, d.a1);
         f.petalB = BuildPetal("PetalB" + std::to_string(t), d.length * 0.92f, d.width * 0.95f, d.b0, d.b1);
+        f.fallingA = BuildPetal("FallingPetalA" + std::to_string(t), d.length, d.width, d.a0, d.a1, 3);
+        f.fallingB =
+            BuildPetal("FallingPetalB" + std::to_string(t), d.length * 0.92f, d.width * 0.95f, d.b0, d.b1, 3);
         f.models = BuildFlowerModels(*f.petalA, *f.petalB, d.petals);
         f.stem = BuildStem(d.headHeight, 0.13f, d.center);
         for (int i = 0; i < d.petals; ++i) {

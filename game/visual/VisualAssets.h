@@ -13,6 +13,7 @@ namespace zumbra::game {
 struct FlowerTypeLook {
     int petalsCount = 0;
     std::shared_ptr<Mesh> petalA, petalB;       // in the modelling tool's axes (z up)
+    std::shared_ptr<Mesh> fallingA, fallingB;   // the same shapes in fewer sections, for falling petals
     std::vector<std::shared_ptr<Mesh>> models;  // model l shows l + 1 petals
     std::vector<glm::mat4> petalOrientation;    // -90° about x, then -θᵢ about y
     std::vector<glm::vec3> petalDirection;      // (-cos θᵢ, 0, -sin θᵢ)
@@ -28,7 +29,8 @@ public:
     // Materials. Colours come from the meshes' vertex colours unless noted.
     std::shared_ptr<Material> lit;            // opaque, lit
     std::shared_ptr<Material> litTwoSided;    // petals, wings' frames
-    std::shared_ptr<Material> islandGround;   // lit, bee shadow on top, island shadow tint on the sides
+    std::shared_ptr<Material> islandGround;   // lit, island shadow tint on the sides
+    std::shared_ptr<Material> islandGroundUnderBee;  // the same and the bee's shadow on top (per pixel)
     std::shared_ptr<Material> flowers;        // flowers' shared material (two-sided)
     std::shared_ptr<Material> honey;          // honey hexes (stack, flying, stream)
     std::shared_ptr<Material> water;          // the sea

@@ -86,6 +86,11 @@ void main() {
 #endif
     vWorld = w.xyz;
     vFog = fogAt(w.xyz);
+#if defined(VERTEX_FEATURES)
+    vec3 lit = vColor.rgb;
+    applyVertexFeatures(lit);
+    vColor.rgb = lit;
+#endif
 #if !defined(TEXTURED) && !defined(FEATURES)
     // Nothing changes the colour inside a face: fogged here, the fragment stage only writes it.
     vColor.rgb = mix(vColor.rgb, uFogColor.rgb, vFog);
@@ -187,19 +192,27 @@ std::string GlobalDeclarations(const ShaderLibrary& library) {
 }
 
 // Only the features of `mask` are compiled in, each called without a test: software GL would run
-// a uniform branch's body for every fragment anyway.
-std::string FeatureCode(const ShaderLibrary& library, std::uint32_t mask) {
+// a uniform branch's body for every fragment anyway. `perVertex` picks the stage's own features.
+std::string FeatureCode(const ShaderLibrary& library, std::uint32_t mask, bool perVertex) {
     std::string out, calls;
     for (std::size_t i = 0; i < library.features().size() && i < kMaxFeatures; ++i) {
-        if (!(mask & (1u << i))) continue;
+        if (!(mask & (1u << i)) || library.features()[i].perVertex != perVertex) continue;
         const std::string n = std::to_string(i);
         out += "uniform float uFeature" + n + ";\n";
         out += "void feature" + n + "(inout vec3 c, float amount) {\n" + library.features()[i].fragment + "\n}\n";
         calls += "    feature" + n + "(c, uFeature" + n + ");\n";
     }
-    return out + "void applyFeatures(inout vec3 c) {\n" + calls + "}\n";
+    return out + (perVertex ? "void applyVertexFeatures(inout vec3 c) {\n" : "void applyFeatures(inout vec3 c) {\n") +
+           calls + "}\n";
 }
 
+// The features of `mask` that run in the given stage.
+std::uint32_t StageMask(const ShaderLibrary& library, std::uint32_t mask, bool perVertex) {
+    std::uint32_t out = 0;
+    for (std::size_t i = 0; i < library.features().size() && i < kMaxFeatures; ++i)
+        if ((mask & (1u << i)) && library.features()[i].perVertex == perVertex) out |= 1u << i;
+    return out;
+}
 
 void FindUniforms(Program& pr, const ShaderLibrary& library, std::uint32_t mask) {
     const GLuint p = pr.id;
@@ -234,8 +247,10 @@ std::string VertexSource(const ShaderLibrary& library, const ShaderLibrary::Shad
                          bool textured) {
     std::string head = std::string("#version 330 core\n") + Define(s.base);
     if (textured) head += "#define TEXTURED\n";
-    if (UsableMask(s.base, mask)) head += "#define FEATURES\n";
-    std::string vertex = head + kVertexHead + GlobalDeclarations(library);
+    mask = UsableMask(s.base, mask);
+    if (StageMask(library, mask, false)) head += "#define FEATURES\n";
+    if (StageMask(library, mask, true)) head += "#define VERTEX_FEATURES\n";
+    std::string vertex = head + kVertexHead + GlobalDeclarations(library) + FeatureCode(library, mask, true);
     if (s.base == ShaderBase::Mesh)
         vertex += "vec4 shade(inout vec4 w, vec4 base) {\n" + s.definition.vertex + "\n}\n";
     return vertex + kVertexMain;
@@ -245,8 +260,9 @@ std::string FragmentSource(const ShaderLibrary& library, const ShaderLibrary::Sh
                            bool textured) {
     std::string head = std::string("#version 330 core\n") + Define(s.base);
     if (textured) head += "#define TEXTURED\n";
-    if (UsableMask(s.base, mask)) head += "#define FEATURES\n";
-    return head + kFragmentHead + GlobalDeclarations(library) + FeatureCode(library, mask) + kFragmentMain;
+    mask = UsableMask(s.base, mask);
+    if (StageMask(library, mask, false)) head += "#define FEATURES\n";
+    return head + kFragmentHead + GlobalDeclarations(library) + FeatureCode(library, mask, false) + kFragmentMain;
 }
 
 // Particles take no texture or features; the screen's quads and glyphs take no features.

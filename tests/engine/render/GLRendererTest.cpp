@@ -185,6 +185,24 @@ TEST(GLRendererTest, RegisteredFeaturesShadersAndGlobalValuesReachThePicture) {
     EXPECT_EQ(f.Middle(), glm::ivec3(0, 255, 0));
 }
 
+// A per-vertex feature reaches the picture as a fragment one does, and runs before them.
+TEST(GLRendererTest, PerVertexFeaturesRunBeforeTheFragmentOnes) {
+    Floor f;
+    if (!f.s.platform) GTEST_SKIP() << f.s.skip;
+    f.material->SetShader("unlit");
+    f.shaders().RegisterFeature({"Red", "_Red", "c = mix(c, vec3(1.0, 0.0, 0.0), amount);", true});
+    f.shaders().RegisterFeature({"Half", "_Half", "c *= 0.5;"});
+    f.material->SetFloat("_Red", 1);
+    EXPECT_EQ(f.Middle(), glm::ivec3(255, 0, 0));
+    f.material->SetFloat("_Half", 1);
+    const glm::ivec3 both = f.Middle();
+    EXPECT_NEAR(both.r, 128, 2) << "red first, then halved";
+    EXPECT_EQ(both.g, 0);
+    f.material->SetFloat("_Red", 0);
+    const glm::ivec3 half = f.Middle();
+    EXPECT_NEAR(half.g, 128, 2) << "the vertex step is off again";
+}
+
 TEST(GLRendererTest, BrokenRegisteredShaderCodeIsLoggedAndDrawnWithout) {
     Floor f;
     if (!f.s.platform) GTEST_SKIP() << f.s.skip;
@@ -226,6 +244,7 @@ TEST(GLRendererTest, FogIsTheSameWhereverItIsWorkedOut) {
     white->width = white->height = 1;
     white->rgba = {255, 255, 255, 255};
     f.shaders().RegisterFeature({"Keep", "_Keep", "c *= amount;"});
+    f.shaders().RegisterFeature({"KeepPerVertex", "_KeepPerVertex", "c *= amount;", true});
     const struct {
         const char* what;
         std::function<void()> set, unset;
@@ -235,6 +254,8 @@ TEST(GLRendererTest, FogIsTheSameWhereverItIsWorkedOut) {
          [&] { f.material->SetTexture("_MainTex", nullptr); }, 1.0f},
         {"with a feature", [&] { f.material->SetFloat("_Keep", 1); }, [&] { f.material->SetFloat("_Keep", 0); },
          1.0f},
+        {"with a per-vertex feature", [&] { f.material->SetFloat("_KeepPerVertex", 1); },
+         [&] { f.material->SetFloat("_KeepPerVertex", 0); }, 1.0f},
         {"at half the resolution", [&] { r.renderScale().SetFixed(0.5f); }, [&] { r.renderScale().SetFixed(1); },
          0.5f},
     };

@@ -226,12 +226,31 @@ TEST(FlowerEconomy, DerivedTimings) {
     EXPECT_FLOAT_EQ(e.reviveTime, 115.0f);
 }
 
+// Falling petals are many and small on screen: built from the shapes they take fewer triangles
+// than the heads' petals, at the same length; petals given as meshes fall as they are.
+TEST(FlowerMeshSet, FallingPetalsAreLighterMeshesOfTheSameShapes) {
+    FlowerDef built;
+    built.Setup(nullptr, 3.0f, 2.0f, 230.0f);
+    ASSERT_TRUE(built.meshSet && built.fallingA && built.fallingB);
+    EXPECT_EQ(built.meshSet->rendererA->petalMesh, built.fallingA);
+    EXPECT_EQ(built.meshSet->rendererB->petalMesh, built.fallingB);
+    EXPECT_LT(built.fallingA->indices.size(), built.petalA->indices.size());
+    EXPECT_NEAR(built.fallingA->bounds.extents.x, built.petalA->bounds.extents.x, 0.01f);
+
+    FlowerDef given;
+    given.petalA = FlowerDef::BuildPetal(PetalShape{}, "Given");
+    given.Setup(nullptr, 3.0f, 2.0f, 230.0f);
+    EXPECT_EQ(given.meshSet->rendererA->petalMesh, given.petalA);
+}
+
 TEST(FlowerMeshSet, OneModelPerPetalCountWithPetalsTurnedAroundTheHead) {
     PetalShape shape;
     auto a = FlowerDef::BuildPetal(shape, "A");
     auto b = FlowerDef::BuildPetal(shape, "B");
     FlowerMeshSet set(a, b, 5, nullptr);
     ASSERT_EQ(set.models.size(), 5u);
+    EXPECT_EQ(set.rendererA->petalMesh, a) << "no falling meshes given: the heads' petals fall";
+    EXPECT_EQ(set.rendererB->petalMesh, b);
     for (int l = 0; l < 5; ++l) {
         EXPECT_EQ(set.models[std::size_t(l)]->positions.size(), a->positions.size() * std::size_t(l + 1))
             << l;

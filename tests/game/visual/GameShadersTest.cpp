@@ -20,10 +20,13 @@ TEST(GameShaders, TheGameLooksMaterialsFindTheirShaderAndFeatures) {
     const ResolvedMaterial& water = lib.Resolve(*a.water);
     EXPECT_EQ(water.shader, lib.FindShader("water"));
     EXPECT_EQ(water.base, ShaderBase::Mesh);
-    const ResolvedMaterial& ground = lib.Resolve(*a.islandGround);
     ASSERT_EQ(lib.features().size(), 2u);
     EXPECT_EQ(lib.features()[0].materialFloat, "_ReceiveBeeShadow") << "the bee's shadow first, then the tint";
-    EXPECT_EQ(ground.amounts, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_FALSE(lib.features()[0].perVertex) << "a soft disc: per pixel";
+    EXPECT_TRUE(lib.features()[1].perVertex) << "linear over the sides: per vertex";
+    EXPECT_EQ(lib.Resolve(*a.islandGroundUnderBee).amounts, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(lib.Resolve(*a.islandGround).amounts, (std::vector<float>{0.0f, 1.0f}))
+        << "islands out of the shadow's reach";
     EXPECT_EQ(lib.Resolve(*a.lit).amounts, (std::vector<float>{0.0f, 0.0f}));
 
     // No shadow anywhere until the bee says where it is.

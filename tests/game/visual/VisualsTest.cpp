@@ -10,7 +10,9 @@
 #include "game/core/GameSettings.h"
 #include "game/visual/DemoScene.h"
 #include "game/visual/GameSounds.h"
+#include "game/visual/GameShaders.h"
 #include "game/visual/HoneyStackVisual.h"
+#include "game/visual/IslandVisual.h"
 #include "game/visual/VisualAssets.h"
 #include "support/GoldenImage.h"
 
@@ -114,6 +116,45 @@ TEST(VisualsTest, WorldViewStaysWithinTheDrawBudgetWithAndWithoutInstancing) {
         } else {
             EXPECT_GT(engine.lastFrameDrawCalls(), 199 + 300);  // one per hex, shadow and petal
         }
+    }
+}
+
+// Which material each draw of a frame is made with.
+class MaterialLog final : public IRenderer {
+public:
+    std::vector<std::string> materials;
+    void BeginFrame(const Camera*, int, int) override {}
+    void DrawMesh(const Mesh&, const Material& m, const glm::mat4&) override { materials.push_back(m.name); }
+    void DrawMeshInstanced(const Mesh&, const Material& m, const glm::mat4*, int) override {
+        materials.push_back(m.name);
+    }
+    void EndFrame() override {}
+};
+
+// The bee's shadow is worked out per pixel, so only the islands it can reach (2.6 units around
+// the bee's ground position) are drawn with the material that has it.
+TEST(VisualsTest, OnlyIslandsWithinTheBeesShadowDrawIt) {
+    Engine engine;
+    SceneObject* o = engine.scene().CreateObject("Island");
+    auto* island = o->AddBehaviour<IslandVisual>();  // 20 × 20 around the origin
+    MaterialLog log;
+    RegisterGameShaders(log.shaders());
+    auto drawnWith = [&] {
+        log.materials.clear();
+        island->Draw(log);
+        return log.materials.empty() ? std::string() : log.materials.front();
+    };
+    EXPECT_EQ(drawnWith(), "IslandGround") << "no bee yet";
+    const struct {
+        glm::vec2 bee;
+        const char* material;
+    } cases[] = {{{0, 0}, "IslandGroundUnderBee"},
+                 {{12, -9}, "IslandGroundUnderBee"},  // beside the edge, the shadow's rim on it
+                 {{13, 0}, "IslandGround"},
+                 {{0, -40}, "IslandGround"}};
+    for (const auto& c : cases) {
+        log.SetGlobalVector("Vector4_28401C60", {c.bee.x, 0, c.bee.y, 0});
+        EXPECT_EQ(drawnWith(), c.material) << c.bee.x << ", " << c.bee.y;
     }
 }
 
