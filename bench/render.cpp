@@ -1,8 +1,9 @@
 // Draw time of the largest world view: 720×1280 offscreen on software OpenGL (llvmpipe), 199 loose
 // honey hexes with shadows and 300 falling petals, a 7×7 island world and the HUD. Each frame is
-// waited for on the GPU side. The floor, measured first in the same process, is what any frame
-// costs on this surface: a clear and one full-screen quad with a trivial fragment shader; each
-// world view reports its median as a multiple of the floor's (floor_ratio). The dynamic view draws
+// waited for on the GPU side. The floor is what any frame costs on this surface: a clear and one
+// full-screen quad with a trivial fragment shader. It is measured on its own first, and again
+// between the frames of each world view, which reports its median as a multiple of that paired
+// floor's (floor_ratio, floor_ms). The dynamic view draws
 // its 3D at the render scale that holds a budget of two floors per frame. Run pinned to two cores:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 bench_render
 #include <benchmark/benchmark.h>
@@ -36,7 +37,66 @@ GLuint Shader(GLenum kind, const char* source) {
     return s;
 }
 
-// A clear and a full-screen quad (two triangles) with a constant colour, on the platform's surface.
+// A clear and a full-screen quad (two triangles) with a constant colour, on the current surface.
+class FloorQuad {
+public:
+    bool Make() {
+        program_ = glCreateProgram();
+        vs_ = Shader(GL_VERTEX_SHADER,
+                     "#version 330 core\n"
+                     "layout(location = 0) in vec2 p;\n"
+                     "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+        fs_ = Shader(GL_FRAGMENT_SHADER,
+                     "#version 330 core\n"
+                     "out vec4 color;\n"
+                     "void main() { color = vec4(0.2, 0.5, 0.8, 1.0); }\n");
+        glAttachShader(program_, vs_);
+        glAttachShader(program_, fs_);
+        glLinkProgram(program_);
+        GLint linked = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        return linked != 0;
+    }
+    // One frame of it, waited for.
+    void Draw(int w, int h) const {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
+        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+        glFinish();
+    }
+    ~FloorQuad() {
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (program_) glDeleteProgram(program_);
+        if (vs_) glDeleteShader(vs_);
+        if (fs_) glDeleteShader(fs_);
+    }
+
+private:
+    GLuint program_ = 0, vs_ = 0, fs_ = 0, vao_ = 0, vbo_ = 0;
+};
+
+double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_DrawFloor(benchmark::State& state) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     zumbra::Engine engine;
@@ -49,63 +109,24 @@ void BM_DrawFloor(benchmark::State& state) {
         state.SkipWithError(("no offscreen GL: " + error).c_str());
         return;
     }
-    const GLuint program = glCreateProgram();
-    const GLuint vs = Shader(GL_VERTEX_SHADER,
-                             "#version 330 core\n"
-                             "layout(location = 0) in vec2 p;\n"
-                             "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
-    const GLuint fs = Shader(GL_FRAGMENT_SHADER,
-                             "#version 330 core\n"
-                             "out vec4 color;\n"
-                             "void main() { color = vec4(0.2, 0.5, 0.8, 1.0); }\n");
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
+    FloorQuad floor;
+    if (!floor.Make()) {
         state.SkipWithError("the floor's shader does not link");
         return;
     }
-    const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-    GLuint vao = 0, vbo = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const int w = engine.screenWidth(), h = engine.screenHeight();
-    glViewport(0, 0, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(program);
-    auto frame = [&] {
-        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glFinish();
-    };
-    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 30; ++i) floor.Draw(w, h);
     std::vector<double> ms;
     ms.reserve(4096);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        floor.Draw(w, h);
+        ms.push_back(Since(t0));
     }
     floorMs = Median(ms);
     state.counters["median_ms"] = floorMs;
     state.counters["width"] = w;
     state.counters["height"] = h;
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
 }
 
 // `dynamicBudget` > 0: the 3D at the dynamic render scale, holding that many floors per frame.
@@ -136,18 +157,32 @@ void DrawWorld(benchmark::State& state, bool instancing, float dynamicBudget = 0
         platform->Frame(1.0f / 60.0f);
         platform->renderer().Finish();
     }
-    std::vector<double> ms;
+    // The floor is drawn again between the frames, on the same surface: this machine's speed
+    // drifts, and a memory-bound floor and a frame drift differently, so the ratio is of the two
+    // measured side by side, frame by frame.
+    FloorQuad floor;
+    const bool withFloor = floor.Make();
+    std::vector<double> ms, floors;
     ms.reserve(4096);
+    floors.reserve(4096);
     for (auto _ : state) {
+        if (withFloor) {
+            // The first one warms the caches the frame before left cold; the second is timed.
+            floor.Draw(engine.screenWidth(), engine.screenHeight());
+            const auto f0 = std::chrono::steady_clock::now();
+            floor.Draw(engine.screenWidth(), engine.screenHeight());
+            floors.push_back(Since(f0));
+        }
         const auto t0 = std::chrono::steady_clock::now();
         platform->Frame(1.0f / 60.0f);
         platform->renderer().Finish();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(Since(t0));
     }
     const double median = Median(ms);
     state.counters["median_ms"] = median;
-    if (floorMs > 0) state.counters["floor_ratio"] = median / floorMs;
+    const double pairedFloor = withFloor ? Median(floors) : floorMs;
+    state.counters["floor_ms"] = pairedFloor;
+    if (pairedFloor > 0) state.counters["floor_ratio"] = median / pairedFloor;
     state.counters["draw_calls"] = engine.lastFrameDrawCalls();
     state.counters["instances"] = platform->renderer().instancesLastFrame();
     state.counters["render_scale"] = platform->renderer().lastRenderScale();
