@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -199,10 +200,127 @@ void BM_DrawWorldViewDynamic(benchmark::State& state) {
     DrawWorld(state, true, 2.0f);
 }
 
+// What two parts of a frame cost on this surface, each against the floor drawn just before it:
+//  - the upscale of the dynamic render scale alone: a half-resolution target drawn over the whole
+//    screen with the nearest texel, as the renderer does it (upscale_floors);
+//  - setting up triangles: 4 × 8,192 triangles of a grid too small to cover a pixel, against the
+//    same grid collapsed to a point, which the vertex stage still runs but nothing sets up
+//    (setup_us_per_triangle).
+void BM_DrawPlatformCosts(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    zumbra::Engine engine;
+    zumbra::PlatformOptions po;
+    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
+    po.audio = false;
+    std::string error;
+    auto platform = zumbra::Platform::Create(engine, po, &error);
+    if (!platform) {
+        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        return;
+    }
+    FloorQuad floor;
+    if (!floor.Make()) {
+        state.SkipWithError("the floor's shader does not link");
+        return;
+    }
+    const int w = engine.screenWidth(), h = engine.screenHeight();
+    auto program = [](const char* vs, const char* fs) {
+        const GLuint p = glCreateProgram();
+        const GLuint v = Shader(GL_VERTEX_SHADER, vs), f = Shader(GL_FRAGMENT_SHADER, fs);
+        glAttachShader(p, v);
+        glAttachShader(p, f);
+        glLinkProgram(p);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        return p;
+    };
+    const GLuint upscale = program(
+        "#version 330 core\nout vec2 uv;\n"
+        "void main() { vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
+        "  uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n",
+        "#version 330 core\nin vec2 uv; uniform sampler2D t; out vec4 c;\n"
+        "void main() { c = texture(t, uv); }\n");
+    const GLuint flat = program(
+        "#version 330 core\nlayout(location = 0) in vec2 p; uniform float s;\n"
+        "void main() { gl_Position = vec4(p * s, 0.5, 1.0); }\n",
+        "#version 330 core\nout vec4 c; void main() { c = vec4(1.0); }\n");
+    GLuint tex = 0, empty = 0, grid = 0, vbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    std::vector<std::uint32_t> pixels(std::size_t(w / 2) * std::size_t(h / 2), 0xff996633u);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w / 2, h / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenVertexArrays(1, &empty);
+    constexpr int kCells = 64, kLayers = 4;
+    std::vector<float> v;
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x) {
+            const float x0 = -1 + 2.0f * x / kCells, x1 = -1 + 2.0f * (x + 1) / kCells;
+            const float y0 = -1 + 2.0f * y / kCells, y1 = -1 + 2.0f * (y + 1) / kCells;
+            v.insert(v.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
+    glGenVertexArrays(1, &grid);
+    glBindVertexArray(grid);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    const GLint sizeAt = glGetUniformLocation(flat, "s");
+    const int triangles = kCells * kCells * 2 * kLayers;
+    auto drawUpscale = [&] {
+        glUseProgram(upscale);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glBindVertexArray(empty);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFinish();
+    };
+    auto drawGrid = [&](float size) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(flat);
+        glUniform1f(sizeAt, size);
+        glBindVertexArray(grid);
+        for (int l = 0; l < kLayers; ++l) glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size() / 2));
+        glFinish();
+    };
+    std::vector<double> floors, ups, tiny, none;
+    for (auto _ : state) {
+        floor.Draw(w, h);
+        auto t0 = std::chrono::steady_clock::now();
+        floor.Draw(w, h);
+        floors.push_back(Since(t0));
+        t0 = std::chrono::steady_clock::now();
+        drawUpscale();  // over the floor's picture: no clear, as the renderer draws it
+        ups.push_back(Since(t0));
+        glEnable(GL_DEPTH_TEST);
+        t0 = std::chrono::steady_clock::now();
+        drawGrid(0.001f);
+        tiny.push_back(Since(t0));
+        t0 = std::chrono::steady_clock::now();
+        drawGrid(0.0f);
+        none.push_back(Since(t0));
+        glDisable(GL_DEPTH_TEST);
+    }
+    const double f = Median(floors);
+    state.counters["floor_ms"] = f;
+    state.counters["upscale_ms"] = Median(ups);
+    state.counters["upscale_floors"] = f > 0 ? Median(ups) / f : 0.0;
+    state.counters["setup_us_per_triangle"] = (Median(tiny) - Median(none)) * 1000.0 / triangles;
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &grid);
+    glDeleteVertexArrays(1, &empty);
+    glDeleteTextures(1, &tex);
+    glDeleteProgram(upscale);
+    glDeleteProgram(flat);
+}
+
 BENCHMARK(BM_DrawFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawWorldView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawWorldViewDynamic)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawWorldViewWithoutInstancing)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DrawPlatformCosts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
