@@ -11,9 +11,10 @@
 //                                 the one thing that grows (the four worlds differ in their
 //                                 buildings, cages and bees too, and in one world a locked island
 //                                 costs about what a bought one does). The game switches on only
-//                                 the islands in the camera's view (islands_in_view), and those out
-//                                 of view cost next to nothing, so scripts/bench fits the line
-//                                 against the islands in view (us_per_island, step_scaling_r2); it
+//                                 the islands in the camera's view, and those out of view cost next
+//                                 to nothing, so the view is widened over the whole world: every
+//                                 island kept is on (islands_in_view), and scripts/bench fits the
+//                                 line against them (us_per_island, step_scaling_r2); it
 //                                 interleaves the repetitions
 // The busy case has twelve helper bees out (the most there can be), hovering over the flowers they
 // aim at: they never tire and eat nothing, so the world stays as busy as it was set up.
@@ -28,7 +29,9 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game/core/VisibilityManager.h"
 #include "game/world/HelperBeesManager.h"
 
 using zumbra::bench::allocations;
@@ -53,8 +56,17 @@ void MeasureFrame(benchmark::State& state, const std::string& world, int sound, 
         return;
     }
     auto& all = game::GameManager::instance->islands;
-    for (std::size_t i = std::size_t(std::max(islands, 0)); islands >= 0 && i < all.size(); ++i)
-        all[i]->object().SetActive(false);
+    if (islands >= 0) {
+        // The camera's view switched on only the islands in it: widen it over the whole world
+        // first, so the islands kept are the islands on.
+        if (game::VisibilityManager* v = game::VisibilityManager::instance)
+            if (Collider* box = v->object().Get<Collider>()) {
+                box->size = {1e4f, box->size.y, 1e4f};
+                box->center = {0.0f, box->center.y, 0.0f};
+                session.Frame();
+            }
+        for (std::size_t i = std::size_t(islands); i < all.size(); ++i) all[i]->object().SetActive(false);
+    }
     std::optional<bench::KeepPaying> paying;
     if (busy) paying.emplace(session);
     if (busy) {
