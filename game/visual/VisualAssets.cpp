@@ -96,12 +96,16 @@ VisualAssets::VisualAssets() {
     lit = MakeMaterial("Lit", "lit", glm::vec4(1.0f));
     litTwoSided = MakeMaterial("LitTwoSided", "lit", glm::vec4(1.0f));
     litTwoSided->SetFloat("_Cull", 0);
+    // The ground is a backdrop: drawn after what stands on it (but before the sea), so the pixels
+    // those cover fail the depth test instead of being shaded twice.
     islandGround = MakeMaterial("IslandGround", "lit", glm::vec4(1.0f));
     islandGround->SetFloat("_IslandShadow", 1);
+    islandGround->SetFloat("_Queue", 0.5f);
     // The bee's shadow is worked out per pixel: only the islands it can fall on pay for it.
     islandGroundUnderBee = MakeMaterial("IslandGroundUnderBee", "lit", glm::vec4(1.0f));
     islandGroundUnderBee->SetFloat("_ReceiveBeeShadow", 1);
     islandGroundUnderBee->SetFloat("_IslandShadow", 1);
+    islandGroundUnderBee->SetFloat("_Queue", 0.5f);
     flowers = MakeMaterial("Flowers", "lit", glm::vec4(1.0f));  // petals carry both faces
     honey = MakeMaterial("Honey", "lit", glm::vec4(1.0f));
     honey->SetColor("_EmissionColor", Rgb(0.08f, 0.05f, 0.0f, 0.0f));
