@@ -38,8 +38,8 @@ struct ShaderFeature {
     // position `vWorld`, the face's normal.y `vUp` and the global values by their uniform names.
     std::string fragment;
     // Run once per vertex instead (the colour is then interpolated across the face): for steps
-    // that are linear over a face, which costs nothing per pixel. Vertex steps run before the
-    // fragment ones.
+    // that are linear over a face, which costs nothing per pixel. Vertex steps see the lit vertex
+    // colour, before any texture, and run before the fragment ones.
     bool perVertex = false;
     bool operator==(const ShaderFeature&) const = default;
 };
