@@ -13,12 +13,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/GLShaders.h"
 #include "game/visual/DemoScene.h"
 
 namespace {
@@ -31,31 +33,36 @@ double Median(std::vector<double>& ms) {
     return ms[ms.size() / 2];
 }
 
-GLuint Shader(GLenum kind, const char* source) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    return s;
+// The platform's offscreen surface at the game's size, or a skipped benchmark.
+std::unique_ptr<zumbra::Platform> Offscreen(benchmark::State& state, zumbra::Engine& engine) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    zumbra::PlatformOptions po;
+    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
+    po.audio = false;
+    std::string error;
+    auto platform = zumbra::Platform::Create(engine, po, &error);
+    if (!platform) state.SkipWithError(("no offscreen GL: " + error).c_str());
+    return platform;
+}
+
+// A linked program, 0 when it does not build.
+GLuint Program(const char* vertex, const char* fragment) {
+    GLuint p = 0;
+    std::string error;
+    return zumbra::gl::LinkProgram(vertex, fragment, p, &error) ? p : 0;
 }
 
 // A clear and a full-screen quad (two triangles) with a constant colour, on the current surface.
 class FloorQuad {
 public:
     bool Make() {
-        program_ = glCreateProgram();
-        vs_ = Shader(GL_VERTEX_SHADER,
-                     "#version 330 core\n"
-                     "layout(location = 0) in vec2 p;\n"
-                     "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
-        fs_ = Shader(GL_FRAGMENT_SHADER,
-                     "#version 330 core\n"
-                     "out vec4 color;\n"
-                     "void main() { color = vec4(0.2, 0.5, 0.8, 1.0); }\n");
-        glAttachShader(program_, vs_);
-        glAttachShader(program_, fs_);
-        glLinkProgram(program_);
-        GLint linked = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        program_ = Program(
+            "#version 330 core\n"
+            "layout(location = 0) in vec2 p;\n"
+            "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n",
+            "#version 330 core\n"
+            "out vec4 color;\n"
+            "void main() { color = vec4(0.2, 0.5, 0.8, 1.0); }\n");
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
@@ -65,7 +72,7 @@ public:
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindVertexArray(0);
-        return linked != 0;
+        return program_ != 0;
     }
     // One frame of it, waited for.
     void Draw(int w, int h) const {
@@ -86,12 +93,10 @@ public:
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
         if (program_) glDeleteProgram(program_);
-        if (vs_) glDeleteShader(vs_);
-        if (fs_) glDeleteShader(fs_);
     }
 
 private:
-    GLuint program_ = 0, vs_ = 0, fs_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
 };
 
 double Since(std::chrono::steady_clock::time_point t0) {
@@ -99,17 +104,9 @@ double Since(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_DrawFloor(benchmark::State& state) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     zumbra::Engine engine;
-    zumbra::PlatformOptions po;
-    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
-    po.audio = false;
-    std::string error;
-    auto platform = zumbra::Platform::Create(engine, po, &error);
-    if (!platform) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
-        return;
-    }
+    auto platform = Offscreen(state, engine);
+    if (!platform) return;
     FloorQuad floor;
     if (!floor.Make()) {
         state.SkipWithError("the floor's shader does not link");
@@ -132,17 +129,9 @@ void BM_DrawFloor(benchmark::State& state) {
 
 // `dynamicBudget` > 0: the 3D at the dynamic render scale, holding that many floors per frame.
 void DrawWorld(benchmark::State& state, bool instancing, float dynamicBudget = 0.0f) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     zumbra::Engine engine;
-    zumbra::PlatformOptions po;
-    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
-    po.audio = false;
-    std::string error;
-    auto platform = zumbra::Platform::Create(engine, po, &error);
-    if (!platform) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
-        return;
-    }
+    auto platform = Offscreen(state, engine);
+    if (!platform) return;
     platform->renderer().SetInstancing(instancing);
     if (dynamicBudget > 0.0f && floorMs > 0.0)
         platform->renderer().renderScale().SetDynamic(float(floorMs) * dynamicBudget);
@@ -207,43 +196,29 @@ void BM_DrawWorldViewDynamic(benchmark::State& state) {
 //    same grid collapsed to a point, which the vertex stage still runs but nothing sets up
 //    (setup_us_per_triangle).
 void BM_DrawPlatformCosts(benchmark::State& state) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     zumbra::Engine engine;
-    zumbra::PlatformOptions po;
-    po.mode = zumbra::PlatformOptions::Mode::Offscreen;
-    po.audio = false;
-    std::string error;
-    auto platform = zumbra::Platform::Create(engine, po, &error);
-    if (!platform) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
-        return;
-    }
+    auto platform = Offscreen(state, engine);
+    if (!platform) return;
     FloorQuad floor;
     if (!floor.Make()) {
         state.SkipWithError("the floor's shader does not link");
         return;
     }
     const int w = engine.screenWidth(), h = engine.screenHeight();
-    auto program = [](const char* vs, const char* fs) {
-        const GLuint p = glCreateProgram();
-        const GLuint v = Shader(GL_VERTEX_SHADER, vs), f = Shader(GL_FRAGMENT_SHADER, fs);
-        glAttachShader(p, v);
-        glAttachShader(p, f);
-        glLinkProgram(p);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        return p;
-    };
-    const GLuint upscale = program(
+    const GLuint upscale = Program(
         "#version 330 core\nout vec2 uv;\n"
         "void main() { vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
         "  uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n",
         "#version 330 core\nin vec2 uv; uniform sampler2D t; out vec4 c;\n"
         "void main() { c = texture(t, uv); }\n");
-    const GLuint flat = program(
+    const GLuint flat = Program(
         "#version 330 core\nlayout(location = 0) in vec2 p; uniform float s;\n"
         "void main() { gl_Position = vec4(p * s, 0.5, 1.0); }\n",
         "#version 330 core\nout vec4 c; void main() { c = vec4(1.0); }\n");
+    if (!upscale || !flat) {
+        state.SkipWithError("the upscale or grid shader does not link");
+        return;
+    }
     GLuint tex = 0, empty = 0, grid = 0, vbo = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);

@@ -22,15 +22,19 @@ struct Counter : Behaviour {
     void OnTriggerEnter(Collider&) override { ++enters; }
     void OnTriggerExit(Collider&) override { ++exits; }
 };
+// A box trigger of `size` on an object of its own at the origin.
+Collider* TriggerVolume(Engine& engine, glm::vec3 size) {
+    auto* box = engine.scene().CreateObject("volume")->AddBehaviour<Collider>();
+    box->isTrigger = true;
+    box->size = size;
+    return box;
+}
 }  // namespace
 
 TEST(Trigger, EnterAndExitIncludingOverlapsThatExistAfterCreationOrResize) {
     Engine engine;
-    auto* vol = engine.scene().CreateObject("volume");
-    auto* box = vol->AddBehaviour<Collider>();
-    box->isTrigger = true;
-    box->size = {2, 2, 2};
-    auto* counter = vol->AddBehaviour<Counter>();
+    Collider* box = TriggerVolume(engine, {2, 2, 2});
+    auto* counter = box->object().AddBehaviour<Counter>();
 
     auto* inside = engine.scene().CreateObject("inside");
     inside->AddBehaviour<Collider>()->size = {0.5f, 0.5f, 0.5f};
@@ -67,11 +71,8 @@ TEST(Trigger, ACollidersDestroyedByAnEnterHearNothingMore) {
         void OnTriggerExit(Collider&) override { ++exits; }
     };
     Engine engine;
-    auto* vol = engine.scene().CreateObject("volume");
-    auto* box = vol->AddBehaviour<Collider>();
-    box->isTrigger = true;
-    box->size = {4, 4, 4};
-    auto* destroyer = vol->AddBehaviour<Destroyer>();
+    Collider* box = TriggerVolume(engine, {4, 4, 4});
+    auto* destroyer = box->object().AddBehaviour<Destroyer>();
     destroyer->victim = "doomed";
     auto* doomed = engine.scene().CreateObject("doomed");
     doomed->AddBehaviour<Collider>();
